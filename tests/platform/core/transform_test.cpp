@@ -1,0 +1,97 @@
+#include <glm/gtx/string_cast.hpp>
+
+#include "platform/core/engine.h"
+#include "testing/engine_fixture.h"
+
+namespace sb {
+namespace {
+
+void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, tolerance) << glm::to_string(a) << " vs " << glm::to_string(b);
+  EXPECT_NEAR(a.y, b.y, tolerance) << glm::to_string(a) << " vs " << glm::to_string(b);
+  EXPECT_NEAR(a.z, b.z, tolerance) << glm::to_string(a) << " vs " << glm::to_string(b);
+}
+
+using TransformTest = testing::EngineTest;
+
+TEST_F(TransformTest, EulerAnglesRoundTripInZeroTo360) {
+  const Vec3 cases[] = {{0, 0, 0}, {30, 45, 60}, {10, 200, 350}, {-20, -90, 0}, {89, 10, 20}};
+  for (const Vec3& e : cases) {
+    const Vec3 back = EulerFromQuat(QuatFromEuler(e));
+    const Quat q1 = QuatFromEuler(e), q2 = QuatFromEuler(back);
+    EXPECT_NEAR(std::abs(glm::dot(q1, q2)), 1.0f, 1e-5f) << glm::to_string(e);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(back[i], 0.0f);
+      EXPECT_LT(back[i], 360.0f);
+    }
+  }
+  ExpectNear(EulerFromQuat(QuatFromEuler({-20, -90, 0})), {340, 270, 0});
+}
+
+TEST_F(TransformTest, YawTurnsForwardTowardRightAndPitchDown) {
+  auto& o = Create("O");
+  o.transform().SetEulerAngles({0, 90, 0});
+  ExpectNear(o.transform().forward(), {1, 0, 0});
+  o.transform().SetEulerAngles({90, 0, 0});
+  ExpectNear(o.transform().forward(), {0, -1, 0});
+}
+
+TEST_F(TransformTest, ChildWorldPoseFollowsParent) {
+  auto& parent = Create("P");
+  auto& child = Create("C", &parent);
+  parent.transform().SetPosition({10, 0, 0});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  child.transform().SetLocalPosition({0, 0, 1});
+  ExpectNear(child.transform().position(), {12, 0, 0});
+  ExpectNear(child.transform().eulerAngles(), {0, 90, 0});
+  child.transform().SetPosition({10, 4, 0});
+  ExpectNear(child.transform().localPosition(), {0, 2, 0});
+}
+
+TEST_F(TransformTest, ReparentingKeepsWorldPoseUnlessAskedNotTo) {
+  auto& a = Create("A");
+  auto& b = Create("B");
+  auto& c = Create("C");
+  a.transform().SetPosition({5, 0, 0});
+  a.transform().SetEulerAngles({0, 45, 0});
+  c.transform().SetPosition({1, 2, 3});
+  c.transform().SetEulerAngles({0, 10, 0});
+  c.transform().SetParent(&a.transform());
+  ExpectNear(c.transform().position(), {1, 2, 3});
+  ExpectNear(c.transform().eulerAngles(), {0, 10, 0});
+  EXPECT_EQ(engine.scenes().FindByPath("/A/C"), &c);
+  EXPECT_EQ(engine.scenes().FindByPath("/C"), nullptr);
+
+  const Vec3 local = c.transform().localPosition();
+  c.transform().SetParent(&b.transform(), false);
+  ExpectNear(c.transform().localPosition(), local);
+
+  c.transform().SetParent(nullptr);
+  EXPECT_EQ(engine.scenes().FindByPath("/C"), &c);
+  a.transform().SetParent(&c.transform());
+  b.transform().SetParent(&a.transform());
+  c.transform().SetParent(&b.transform());  // a cycle is refused
+  EXPECT_EQ(c.transform().parent(), nullptr);
+}
+
+TEST_F(TransformTest, ReparentingUnderInactiveParentDeactivates) {
+  auto& hidden = Create("Hidden");
+  hidden.SetActive(false);
+  auto& o = Create("O");
+  o.transform().SetParent(&hidden.transform());
+  EXPECT_FALSE(o.activeInHierarchy());
+}
+
+TEST_F(TransformTest, LookAtPointsForward) {
+  auto& o = Create("O");
+  o.transform().SetPosition({1, 1, 1});
+  o.transform().LookAt({1, 1, 5});
+  ExpectNear(o.transform().forward(), {0, 0, 1});
+  o.transform().LookAt({4, 1, 1});
+  ExpectNear(o.transform().forward(), {1, 0, 0});
+  ExpectNear(o.transform().up(), {0, 1, 0});
+}
+
+}  // namespace
+}  // namespace sb
