@@ -1,4 +1,5 @@
-# One static library per source folder; a folder with no sources yet adds nothing.
+# One shared library per source folder; a folder with no sources yet adds nothing.
+# Shared, so that every component's registration in the library runs when it loads.
 function(sb_module name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -8,7 +9,7 @@ function(sb_module name dir)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()

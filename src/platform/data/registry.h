@@ -1,0 +1,193 @@
+#pragma once
+// The component registry: each component type declares once, in its own .cpp, its name as scene
+// files write it, its designer fields and its public handlers:
+//
+//   SB_REGISTER(TypeWriter) {
+//     t.Field("delay", &TypeWriter::delay)
+//      .Field("audioSource", &TypeWriter::audioSource)
+//      .Handler("TypeText", &TypeWriter::TypeText);
+//   }
+//
+// The scene loader, Instantiate (reference remapping), --check, the script runner's `call` and
+// `dump` all work from this one table. Field types read and write through FieldCodec<T>
+// (field_codecs.h); a module that adds a field type specialises FieldCodec for it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+
+namespace sb {
+
+using Json = nlohmann::json;
+class Asset;
+
+// What a field reader needs from the loader. Errors are reported with the file, object path and
+// field the loader is at; references are resolved once every object of the file exists.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  virtual void Error(const std::string& message) = 0;
+  // Calls resolve with the object at path ("/Root/Child", or relative to the file's root in a
+  // prefab) after all objects exist; reports an unresolved reference if there is none.
+  virtual void DeferObject(const std::string& path, std::function<void(GameObject*)> resolve) = 0;
+  // A template (prefab) by name ("enemies/soldier"), loaded once; null and an error if missing.
+  virtual GameObject* Prefab(const std::string& name) = 0;
+  // A data asset by kind and name ("audio/whoosh"); null and an error if missing.
+  virtual Asset* LoadAsset(const std::type_info& type, const std::string& name) = 0;
+};
+
+using HandlerArg = std::variant<std::monostate, int, float, bool, std::string>;
+enum class ArgKind { None, Int, Float, Bool, String };
+
+struct FieldInfo {
+  std::string name;
+  std::string kind;  // for messages: "int", "reference to Button", "array of AudioClip"
+  std::function<void(Component&, const Json&, LoadContext&)> read;
+  std::function<std::string(const Component&)> dump;  // value as `dump` prints it
+  std::function<void(Component&, const CloneMap&)> remap;  // null when the type holds no refs
+};
+
+struct HandlerInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const HandlerArg&)> invoke;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<HandlerInfo> handlers;
+
+  const FieldInfo* FindField(std::string_view field) const;
+  // Handlers may share a name with different argument kinds; the bound argument picks one.
+  const HandlerInfo* FindHandler(std::string_view handler, ArgKind arg) const;
+  bool HasHandler(std::string_view handler) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Get();
+
+  template <class T>
+  void Register(std::string name, void (*describe)(TypeBuilder<T>&));
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(const std::type_info& type) const;
+  const TypeInfo* Of(const Component& c) const { return Find(typeid(c)); }
+  std::vector<const TypeInfo*> All() const;  // sorted by name
+
+ private:
+  TypeInfo& Add(TypeInfo info);
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;  // Read(const Json&, T&, LoadContext&), Dump(const T&), Remap(T&, map), Kind()
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M>
+  TypeBuilder& Field(const char* name, M T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = FieldCodec<M>::Kind();
+    f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
+      FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+    };
+    f.dump = [member](const Component& c) {
+      return FieldCodec<M>::Dump(static_cast<const T&>(c).*member);
+    };
+    if constexpr (FieldCodec<M>::kHoldsRefs) {
+      f.remap = [member](Component& c, const CloneMap& map) {
+        FieldCodec<M>::Remap(static_cast<T&>(c).*member, map);
+      };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& Handler(const char* name, void (T::*fn)()) {
+    return Add(name, ArgKind::None,
+               [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); });
+  }
+  TypeBuilder& Handler(const char* name, void (T::*fn)(int)) {
+    return Add(name, ArgKind::Int, [fn](Component& c, const HandlerArg& a) {
+      (static_cast<T&>(c).*fn)(std::get<int>(a));
+    });
+  }
+  TypeBuilder& Handler(const char* name, void (T::*fn)(float)) {
+    return Add(name, ArgKind::Float, [fn](Component& c, const HandlerArg& a) {
+      (static_cast<T&>(c).*fn)(std::get<float>(a));
+    });
+  }
+  TypeBuilder& Handler(const char* name, void (T::*fn)(bool)) {
+    return Add(name, ArgKind::Bool, [fn](Component& c, const HandlerArg& a) {
+      (static_cast<T&>(c).*fn)(std::get<bool>(a));
+    });
+  }
+  TypeBuilder& Handler(const char* name, void (T::*fn)(const std::string&)) {
+    return Add(name, ArgKind::String, [fn](Component& c, const HandlerArg& a) {
+      (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+    });
+  }
+
+ private:
+  TypeBuilder& Add(const char* name, ArgKind arg,
+                   std::function<void(Component&, const HandlerArg&)> invoke) {
+    info_.handlers.push_back({name, arg, std::move(invoke)});
+    return *this;
+  }
+  TypeInfo& info_;
+};
+
+template <class T>
+void ComponentRegistry::Register(std::string name, void (*describe)(TypeBuilder<T>&)) {
+  TypeInfo info;
+  info.name = std::move(name);
+  info.type = typeid(T);
+  info.create = [] { return std::unique_ptr<Component>(new T()); };
+  TypeInfo& added = Add(std::move(info));
+  TypeBuilder<T> builder(added);
+  describe(builder);
+  bool holdsRefs = false;
+  for (const FieldInfo& f : added.fields) holdsRefs |= static_cast<bool>(f.remap);
+  if (holdsRefs) {
+    RegisterRefRemapper(typeid(T), [](Component& c, const CloneMap& map) {
+      if (const TypeInfo* t = Get().Find(typeid(c)))
+        for (const FieldInfo& f : t->fields)
+          if (f.remap) f.remap(c, map);
+    });
+  }
+}
+
+// Calls a registered handler by name on the component of the named type on target, as a button
+// bound to it would. Returns false (and logs) when the type, handler or argument doesn't fit.
+bool InvokeHandler(GameObject& target, std::string_view componentType, std::string_view handler,
+                   const HandlerArg& arg);
+
+}  // namespace sb
+
+#define SB_REGISTER(Type)                                                       \
+  static void sbDescribe_##Type(::sb::TypeBuilder<Type>& t);                    \
+  [[maybe_unused]] static const bool sbRegistered_##Type =                      \
+      (::sb::ComponentRegistry::Get().Register<Type>(#Type, &sbDescribe_##Type), \
+       true);                                                                   \
+  static void sbDescribe_##Type([[maybe_unused]] ::sb::TypeBuilder<Type>& t)
