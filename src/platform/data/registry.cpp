@@ -58,6 +58,29 @@ bool TypeInfo::HasHandler(std::string_view handler) const {
 }
 
 namespace {
+std::map<std::type_index, AssetKind>& assetKinds() {
+  static auto* kinds = new std::map<std::type_index, AssetKind>();
+  return *kinds;
+}
+}  // namespace
+
+void AssetKinds::Register(AssetKind kind) {
+  const std::type_index key(*kind.type);
+  assetKinds()[key] = std::move(kind);
+}
+
+const AssetKind* AssetKinds::Find(const std::type_info& type) {
+  auto it = assetKinds().find(std::type_index(type));
+  return it == assetKinds().end() ? nullptr : &it->second;
+}
+
+std::vector<const AssetKind*> AssetKinds::All() {
+  std::vector<const AssetKind*> out;
+  for (const auto& [type, kind] : assetKinds()) out.push_back(&kind);
+  return out;
+}
+
+namespace {
 ArgKind KindOf(const HandlerArg& arg) {
   switch (arg.index()) {
     case 1: return ArgKind::Int;

@@ -68,6 +68,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;
+  // What `dump` prints for the type ("k=v k=v"); when unset, every field by its name.
+  std::function<std::string(const Component&)> dumpState;
 
   const FieldInfo* FindField(std::string_view field) const;
   // Handlers may share a name with different argument kinds; the bound argument picks one.
@@ -124,6 +126,12 @@ class TypeBuilder {
     return *this;
   }
 
+  // Replaces the field listing in `dump` with the type's visible state.
+  TypeBuilder& DumpState(std::string (*describe)(const T&)) {
+    info_.dumpState = [describe](const Component& c) { return describe(static_cast<const T&>(c)); };
+    return *this;
+  }
+
   TypeBuilder& Handler(const char* name, void (T::*fn)()) {
     return Add(name, ArgKind::None,
                [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); });
@@ -177,6 +185,26 @@ void ComponentRegistry::Register(std::string name, void (*describe)(TypeBuilder<
     });
   }
 }
+
+// A kind of data asset that fields reference by name: audio clips, sprites, animation clips.
+// The loader finds "NAME" as assets/FOLDER/NAME + one of the extensions, loads it once and keeps
+// it in Assets.
+struct AssetKind {
+  const std::type_info* type = nullptr;
+  std::string folder;
+  std::vector<std::string> extensions;
+  // Makes the asset from its file; null with an error message on failure.
+  std::function<std::unique_ptr<Asset>(const std::string& name, const std::string& path,
+                                       std::string& error)>
+      load;
+};
+
+class AssetKinds {
+ public:
+  static void Register(AssetKind kind);
+  static const AssetKind* Find(const std::type_info& type);
+  static std::vector<const AssetKind*> All();
+};
 
 // Calls a registered handler by name on the component of the named type on target, as a button
 // bound to it would. Returns false (and logs) when the type, handler or argument doesn't fit.
