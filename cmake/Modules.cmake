@@ -1,8 +1,13 @@
 # One shared library per source folder; a folder with no sources yet adds nothing.
 # Shared, so that every component's registration in the library runs when it loads.
+# More folders may join the first with MORE (the game's folders reach each other both ways).
 function(sb_module name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;MORE" ${ARGN})
+  set(sources)
+  foreach(d ${dir} ${ARG_MORE})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)

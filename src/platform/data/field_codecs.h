@@ -230,4 +230,79 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// Plain records used as fields (a list of transformation entries, say). Specialise with
+//   template <> struct RecordFields<R> { static void Describe(RecordBuilder<R>& r) {
+//     r.Field("duration", &R::duration).Field("playerType", &R::playerType); } };
+// A record reads from a JSON object; unknown keys are errors.
+template <class R>
+struct RecordFields;
+
+template <class R>
+class RecordBuilder {
+ public:
+  struct Entry {
+    std::string name;
+    std::function<void(R&, const Json&, LoadContext&)> read;
+    std::function<std::string(const R&)> dump;
+    std::function<void(R&, const CloneMap&)> remap;
+  };
+  template <class M>
+  RecordBuilder& Field(const char* name, M R::*member) {
+    Entry e;
+    e.name = name;
+    e.read = [member](R& r, const Json& j, LoadContext& ctx) {
+      FieldCodec<M>::Read(j, r.*member, ctx);
+    };
+    e.dump = [member](const R& r) { return FieldCodec<M>::Dump(r.*member); };
+    if constexpr (FieldCodec<M>::kHoldsRefs)
+      e.remap = [member](R& r, const CloneMap& map) { FieldCodec<M>::Remap(r.*member, map); };
+    entries.push_back(std::move(e));
+    return *this;
+  }
+  std::vector<Entry> entries;
+};
+
+template <class R>
+struct FieldCodec<R, std::void_t<decltype(&RecordFields<R>::Describe)>> {
+  static constexpr bool kHoldsRefs = true;
+  static const std::vector<typename RecordBuilder<R>::Entry>& Entries() {
+    static const auto entries = [] {
+      RecordBuilder<R> b;
+      RecordFields<R>::Describe(b);
+      return b.entries;
+    }();
+    return entries;
+  }
+  static std::string Kind() { return std::string(TypeNameOf(typeid(R))) + " record"; }
+  static void Read(const Json& j, R& v, LoadContext& ctx) {
+    if (!j.is_object()) {
+      ctx.Error("expected an object for a " + Kind() + ", found " + JsonTypeName(j));
+      return;
+    }
+    for (const auto& [key, value] : j.items()) {
+      bool known = false;
+      for (const auto& e : Entries()) {
+        if (e.name != key) continue;
+        e.read(v, value, ctx);
+        known = true;
+        break;
+      }
+      if (!known) ctx.Error("unknown field '" + key + "' in a " + Kind());
+    }
+  }
+  static std::string Dump(const R& v) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& e : Entries()) {
+      out += (first ? "" : ",") + e.name + "=" + e.dump(v);
+      first = false;
+    }
+    return out + "}";
+  }
+  static void Remap(R& v, const CloneMap& map) {
+    for (const auto& e : Entries())
+      if (e.remap) e.remap(v, map);
+  }
+};
+
 }  // namespace sb

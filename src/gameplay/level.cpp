@@ -1,0 +1,58 @@
+#include "gameplay/level.h"
+
+#include "gameplay/spawn_controller.h"
+#include "platform/core/log.h"
+#include "platform/data/field_codecs.h"
+
+namespace sb {
+
+void LevelController::OnEnable() {
+  const LevelModel* model = levelModel.Get();
+  SpawnController* spawner = SpawnController::Instance();
+  if (!model || !spawner) return;
+  spawner->maxEnemyAtATime = model->maximumEnemiesAtATime;
+  spawner->maximumEnemies = model->TotalEnemiesCount();
+  spawner->EnemyHealth = model->EnemyHealth;
+}
+
+void LevelController::SetSpawnTransform(const Vec3& referencePos, const Vec3& referenceRot) {
+  Transform* spawn = GetSpawnTransform();
+  if (!spawn) return;
+  spawn->SetPosition(referencePos);
+  spawn->SetEulerAngles(referenceRot);
+}
+
+Transform* LevelController::GetSpawnTransform() const {
+  const LevelModel* model = levelModel.Get();
+  return model ? model->spawnTransform.Get() : nullptr;
+}
+
+LevelController* ModeController::GetLevel(int index) const {
+  const ModeModel* model = modeModel.Get();
+  if (!model || index < 0 || index >= static_cast<int>(model->levelControllers.size())) {
+    Log::Error("Level " + std::to_string(index) + " is not in mode " + gameObject().name());
+    return nullptr;
+  }
+  return model->levelControllers[index].Get();
+}
+
+int ModeController::GetLevelCount() const {
+  const ModeModel* model = modeModel.Get();
+  return model ? static_cast<int>(model->levelControllers.size()) : 0;
+}
+
+SB_REGISTER(LevelModel) {
+  t.Field("levelObjective", &LevelModel::levelObjective)
+      .Field("spawnTransform", &LevelModel::spawnTransform)
+      .Field("players", &LevelModel::players)
+      .Field("targetEnemyCount", &LevelModel::targetEnemyCount)
+      .Field("bossEnemyCount", &LevelModel::bossEnemyCount)
+      .Field("maximumEnemiesAtATime", &LevelModel::maximumEnemiesAtATime)
+      .Field("EnemyHealth", &LevelModel::EnemyHealth);
+}
+
+SB_REGISTER(LevelController) { t.Field("levelModel", &LevelController::levelModel); }
+SB_REGISTER(ModeModel) { t.Field("levelControllers", &ModeModel::levelControllers); }
+SB_REGISTER(ModeController) { t.Field("modeModel", &ModeController::modeModel); }
+
+}  // namespace sb
