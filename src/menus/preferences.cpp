@@ -1,0 +1,81 @@
+#include "menus/preferences.h"
+
+#include "menus/pref_keys.h"
+#include "platform/store/preference_store.h"
+
+namespace sb {
+
+Preferences* Preferences::_instance = nullptr;
+
+Preferences::Preferences() {
+  _level = 1;
+  _rateUs = 1;
+  Load();
+}
+
+Preferences& Preferences::Instance() {
+  if (_instance == nullptr) {
+    _instance = new Preferences();  // lives until the process ends
+  } else {
+    _instance->Load();
+  }
+  return *_instance;
+}
+
+void Preferences::ResetInstanceForTests() {
+  delete _instance;
+  _instance = nullptr;
+}
+
+void Preferences::Load() {
+  const PreferenceStore& store = PreferenceStore::Current();
+  _isRate = store.GetInt(pref_keys::kIsRate, 0);
+  _level = store.GetInt(pref_keys::kLevel, 1);
+  _coins = store.GetInt(pref_keys::kCoins, 0);
+  _rateUs = store.GetInt(pref_keys::kRateUs, 1);
+  _score = store.GetInt(pref_keys::kScore, 0);
+}
+
+void Preferences::Save() {
+  PreferenceStore& store = PreferenceStore::Current();
+  store.SetInt(pref_keys::kIsRate, _isRate);
+  store.SetInt(pref_keys::kLevel, _level);
+  store.SetInt(pref_keys::kCoins, _coins);
+  store.SetInt(pref_keys::kRateUs, _rateUs);
+  store.SetInt(pref_keys::kScore, _score);
+  store.Save();
+}
+
+void Preferences::Reset() {
+  PreferenceStore& store = PreferenceStore::Current();
+  store.DeleteAll();
+  store.Save();
+  Load();
+}
+
+void Preferences::SetLevel(std::int32_t value) {
+  _level = value;
+  Save();
+}
+
+void Preferences::SetCoins(std::int32_t value) {
+  _coins = value;
+  Save();
+}
+
+void Preferences::SetRateUs(std::int32_t value) {
+  _rateUs = value;
+  Save();
+}
+
+void Preferences::SetIsRate(std::int32_t value) {
+  _isRate = value;
+  Save();
+}
+
+void Preferences::SetScore(std::int32_t value) {
+  _score = value;
+  Save();
+}
+
+}  // namespace sb

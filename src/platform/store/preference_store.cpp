@@ -1,0 +1,75 @@
+#include "platform/store/preference_store.h"
+
+#include "platform/core/log.h"
+#include "platform/store/memory_preference_store.h"
+
+namespace sb {
+namespace {
+
+PreferenceStore* installed = nullptr;
+
+PreferenceStore& FallbackStore() {
+  static PreferenceStore* fallback = new MemoryPreferenceStore();  // lives until exit
+  return *fallback;
+}
+
+template <class T>
+T ReadAs(const std::optional<PrefValue>& value, T defaultValue) {
+  if (!value) return defaultValue;
+  const T* typed = std::get_if<T>(&*value);
+  return typed ? *typed : defaultValue;
+}
+
+}  // namespace
+
+std::string_view PrefKindName(PrefKind kind) {
+  switch (kind) {
+    case PrefKind::Int:
+      return "int";
+    case PrefKind::Float:
+      return "float";
+    case PrefKind::String:
+      return "string";
+  }
+  return "int";
+}
+
+std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  return ReadAs(Read(key), defaultValue);
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+  return ReadAs(Read(key), defaultValue);
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  return ReadAs(Read(key), std::string(defaultValue));
+}
+
+void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+  Write(key, value);
+}
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+  Write(key, value);
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Write(key, std::string(value));
+}
+
+PreferenceStore* PreferenceStore::Install(PreferenceStore* store) {
+  PreferenceStore* const previous = installed;
+  installed = store;
+  return previous;
+}
+
+PreferenceStore& PreferenceStore::Current() {
+  if (installed == nullptr) {
+    Log::Warning(
+        "prefs: no preference store installed; using one in memory, nothing will be saved");
+    installed = &FallbackStore();
+  }
+  return *installed;
+}
+
+}  // namespace sb

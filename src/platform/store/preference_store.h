@@ -1,0 +1,65 @@
+#pragma once
+// The saved-state store: typed values (32-bit int, 32-bit float, text) under exact string keys.
+//
+// A read of a missing key, or of a key that holds another kind, yields the default given with
+// the read. The store reports no errors to its callers: problems go to the log.
+//
+// One store is current per process. The application installs it at start-up and tests
+// replace it; nothing is created on first touch, except this: if nothing is installed,
+// Current() installs a process-lifetime in-memory store and logs one warning, so a missing
+// install loses the session's values but never crashes. The locator is a plain global and,
+// like the rest of the engine, main-thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sb {
+
+enum class PrefKind { Int, Float, String };
+
+// The variant's index order matches PrefKind.
+using PrefValue = std::variant<std::int32_t, float, std::string>;
+
+std::string_view PrefKindName(PrefKind kind);  // "int", "float", "string"
+inline PrefKind KindOf(const PrefValue& value) {
+  return static_cast<PrefKind>(value.index());
+}
+
+struct PrefEntry {
+  std::string key;
+  PrefValue value;
+  PrefKind kind() const { return KindOf(value); }
+};
+
+class PreferenceStore {
+ public:
+  virtual ~PreferenceStore() = default;
+
+  std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+  void SetInt(std::string_view key, std::int32_t value);
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  void SetFloat(std::string_view key, float value);
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  void SetString(std::string_view key, std::string_view value);
+
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  virtual void Save() = 0;                             // flush to durable storage
+  virtual std::vector<PrefEntry> Entries() const = 0;  // every entry, sorted by key bytes
+
+  // Not owned; the caller keeps the store alive while it is installed. Returns the previous
+  // one (null when none was installed). Install(nullptr) uninstalls.
+  static PreferenceStore* Install(PreferenceStore* store);
+  static PreferenceStore& Current();
+
+ protected:
+  virtual std::optional<PrefValue> Read(std::string_view key) const = 0;
+  virtual void Write(std::string_view key, PrefValue value) = 0;
+};
+
+}  // namespace sb
