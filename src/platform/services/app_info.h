@@ -1,0 +1,23 @@
+#pragma once
+// Facts about the running application that services need: its product name and identifier,
+// the platform it behaves as (--platform), and the store page built from the identifier.
+
+#include <string>
+#include <string_view>
+
+namespace sb {
+
+enum class RuntimePlatform { Desktop, Android };
+
+struct AppInfo {
+  std::string productName = "Shiftbot";
+  std::string identifier = "com.shiftbot.game";
+  RuntimePlatform platform = RuntimePlatform::Desktop;
+  // The store's details page; the identifier, percent-encoded, is appended.
+  std::string storePageBase = "https://store.shiftbot.example/apps/details?id=";
+};
+
+// The platform's name as feedback mails give it: "Linux" for the desktop build, "Android".
+std::string_view PlatformName(RuntimePlatform platform);
+
+}  // namespace sb
