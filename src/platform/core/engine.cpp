@@ -107,6 +107,11 @@ void Engine::RunStarts() {
   startQueue_.clear();
 }
 
+void Engine::ForEachSystem(void (EngineSystem::*hook)(Engine&)) {
+  // By index: a hook may add a system.
+  for (std::size_t i = 0; i < systems_.size(); ++i) (systems_[i].get()->*hook)(*this);
+}
+
 void Engine::Step(double realSeconds) {
   if (realSeconds < 0) realSeconds = 0;
   // 1. Time.
@@ -130,7 +135,7 @@ void Engine::Step(double realSeconds) {
     ++steps;
     time_.inFixedStep_ = true;
     CallHook(0);
-    for (auto& s : systems_) s->FixedStep(*this);
+    ForEachSystem(&EngineSystem::FixedStep);
     routines_.ResumeFixed(time_);
     time_.inFixedStep_ = false;
     RunStarts();
@@ -139,21 +144,21 @@ void Engine::Step(double realSeconds) {
   fixedSteps_ += steps;
 
   // 4. Input, Update.
-  for (auto& s : systems_) s->SampleInput(*this);
+  ForEachSystem(&EngineSystem::SampleInput);
   CallHook(1);
 
   // 5. Routines. 6. Tweens and delayed calls.
   routines_.ResumeFrame(time_);
-  for (auto& s : systems_) s->AdvanceTweens(*this);
+  ForEachSystem(&EngineSystem::AdvanceTweens);
 
   // 7. LateUpdate, scene loads, destroys.
   CallHook(2);
   scenes_.ProcessLoads();
   ProcessDestroys();
-  for (auto& s : systems_) s->EndOfFrame(*this);
+  ForEachSystem(&EngineSystem::EndOfFrame);
 
   // 8. Render.
-  for (auto& s : systems_) s->Render(*this);
+  ForEachSystem(&EngineSystem::Render);
 }
 
 void Engine::RunFrames(int frames, double frameSeconds) {

@@ -96,6 +96,7 @@ class Engine {
     double due;
   };
   void ProcessDestroys();
+  void ForEachSystem(void (EngineSystem::*hook)(Engine&));
   void CallHook(int list);
   void AddToLists(Component& c);
   void RemoveFromLists(Component& c);

@@ -188,13 +188,15 @@ bool SceneManager::Activate(const std::string& name, const SceneData& data, std:
     const Ref<GameObject> ref(root);
     if (ref.Alive() && root->activeSelf()) Lifecycle::Activated(*root);
   }
-  for (auto& s : engine_.systems()) s->SceneLoaded(engine_, *active_);
+  for (std::size_t i = 0; i < engine_.systems().size(); ++i)
+    engine_.systems()[i]->SceneLoaded(engine_, *active_);
   return true;
 }
 
 void SceneManager::Unload(std::unique_ptr<Scene>& scene) {
   if (!scene) return;
-  for (auto& s : engine_.systems()) s->SceneUnloading(engine_, *scene);
+  for (std::size_t i = 0; i < engine_.systems().size(); ++i)
+    engine_.systems()[i]->SceneUnloading(engine_, *scene);
   for (GameObject* root : scene->rootObjects()) Lifecycle::Destroying(*root);
   scene.reset();
 }

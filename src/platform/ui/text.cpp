@@ -1,0 +1,34 @@
+#include "platform/ui/text.h"
+
+#include "platform/data/field_codecs.h"
+
+namespace sb {
+
+const std::vector<std::pair<std::string_view, TextAnchor>>& EnumNames<TextAnchor>::Values() {
+  static const std::vector<std::pair<std::string_view, TextAnchor>> values = {
+      {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+      {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
+      {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+      {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
+      {"LowerRight", TextAnchor::LowerRight},
+  };
+  return values;
+}
+
+namespace {
+std::string DumpText(const Text& t) {
+  return std::string("enabled=") + (t.enabled() ? "1" : "0") + " text=" + QuoteText(t.text) +
+         " color=" + FormatVector(&t.color[0], 4);
+}
+}  // namespace
+
+SB_REGISTER(Text) {
+  t.Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("alignment", &Text::alignment)
+      .Field<Vec4>("color", &Text::color)
+      .Field<bool>("raycastTarget", &Text::raycastTarget)
+      .DumpState(&DumpText);
+}
+
+}  // namespace sb

@@ -1,0 +1,79 @@
+#include "ui/rect_tweener.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/data/field_codecs.h"
+#include "platform/tween/tween_engine.h"
+#include "platform/ui/ui_tweens.h"
+#include "ui/tween_enum_names.h"
+#include "ui/whoosh.h"
+
+namespace sb {
+
+const std::vector<std::pair<std::string_view, RectTweener::TweenType>>&
+EnumNames<RectTweener::TweenType>::Values() {
+  using T = RectTweener::TweenType;
+  static const std::vector<std::pair<std::string_view, T>> values = {
+      {"Scale", T::Scale}, {"Position", T::Position}, {"Rotation", T::Rotation}};
+  return values;
+}
+
+SB_REGISTER(RectTweener) {
+  t.Field("tweenType", &RectTweener::tweenType)
+      .Field("isLoop", &RectTweener::isLoop)
+      .Field("isSound", &RectTweener::isSound)
+      .Field("delay", &RectTweener::delay)
+      .Field("duration", &RectTweener::duration)
+      .Field("startVector", &RectTweener::startVector)
+      .Field("endVector", &RectTweener::endVector)
+      .Field("loopType", &RectTweener::loopType)
+      .Field("rotateMode", &RectTweener::rotateMode)
+      .Field("ease", &RectTweener::ease)
+      .Field("rect", &RectTweener::rect)
+      .Handler("PlaySound", &RectTweener::PlaySound);
+}
+
+void RectTweener::OnEnable() {
+  RectTransform* r = gameObject().GetComponent<RectTransform>();
+  rect = Ref<RectTransform>(r);
+  if (!r) {
+    Log::Warning("RectTweener on " + gameObject().Path() + " has no RectTransform to move");
+    return;
+  }
+  // The rectangle's scale and rotation live on the object's transform: its tweens count as the
+  // rectangle's too.
+  Transform& t = transform();
+  tween::Kill(*r);
+  tween::Kill(t);
+
+  Tween motion;
+  switch (tweenType) {
+    case TweenType::Scale:
+      t.SetLocalScale(startVector);
+      motion = tween::Scale(t, endVector, duration);
+      break;
+    case TweenType::Position:
+      r->SetAnchoredPosition3D(startVector);
+      motion = tween::AnchorPos3D(*r, endVector, duration, false);
+      break;
+    case TweenType::Rotation:
+      t.SetLocalEulerAngles(startVector);
+      motion = tween::LocalRotate(t, endVector, duration, rotateMode);
+      break;
+  }
+  motion.SetEase(ease)
+      .SetIgnoreTimeScale(true)
+      .SetLoops(isLoop ? -1 : 1)
+      .SetDelay(delay)
+      .OnComplete(*this, &RectTweener::PlaySound);
+}
+
+void RectTweener::PlaySound() {
+  if (!isSound) return;
+  AudioSource* source = gameObject().GetComponent<AudioSource>();
+  if (!source) source = &gameObject().AddComponent<AudioSource>();
+  if (Ref<AudioClip> clip = FindWhooshClip(); clip.Alive()) source->PlayOneShot(clip);
+}
+
+}  // namespace sb
