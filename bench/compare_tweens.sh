@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Our tween engine beside tween.js on one workload: 100000 live float tweens (OutQuad, called
+# Quadratic.Out in tween.js), 10 s each, 300 updates of 1/60 s. Prints the median cost per tween
+# per update of each and the ratio. Takes about a minute (tween.js is the slow part).
+#
+#   bench/compare_tweens.sh            uses build/release/bench/tween_bench (built if missing)
+#   BUILD_DIR=build/x bench/compare_tweens.sh
+#   RUNS=3 bench/compare_tweens.sh     tween.js runs per way (default 7; ours repeats 7 times)
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="${BUILD_DIR:-$root/build/release}"
+bench="$build/bench/tween_bench"
+export RUNS="${RUNS:-7}"
+
+if [ ! -x "$bench" ]; then
+  echo "building tween_bench in $build" >&2
+  if [ "$build" = "$root/build/release" ]; then
+    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target tween_bench >/dev/null)
+  else
+    cmake --build "$build" --target tween_bench >/dev/null
+  fi
+fi
+if [ ! -d "$here/tweenjs/node_modules/@tweenjs/tween.js" ]; then
+  echo "installing tween.js into bench/tweenjs/node_modules" >&2
+  npm ci --prefix "$here/tweenjs" --no-audit --no-fund >/dev/null
+fi
+
+ours="$("$bench" --benchmark_filter='^BM_FloatTweenUpdate/100000/' --benchmark_format=json 2>/dev/null)"
+theirs="$(node "$here/tweenjs/bench.mjs" --json)"
+
+node - "$ours" "$theirs" <<'JS'
+const [ours, theirs] = process.argv.slice(2).map((s) => JSON.parse(s));
+const median = ours.benchmarks.find((b) => b.aggregate_name === 'median');
+const runs = median.repetitions;
+// real_time is per iteration (one update of all 100000 tweens), in microseconds.
+const scale = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[median.time_unit];
+const oursNs = (median.real_time * scale * 1000) / 100000;
+const line = (label, ns, n, ratio) =>
+  console.log(`  ${label.padEnd(44)} ${ns.toFixed(2).padStart(8)} ns  (median of ${n})` +
+              (ratio ? `  ratio ${ratio.toFixed(1)}x` : ''));
+console.log('ns per tween per update; 100000 live float tweens, 300 frames of 1/60 s into 10 s tweens');
+line('sb::TweenEngine::Advance (C++)', oursNs, runs);
+const names = { group: 'Group.update(time)', array: 'tween.update(time) for each, from an array' };
+for (const [way, r] of Object.entries(theirs.ways)) {
+  line(`tween.js ${theirs.tweenjs} ${names[way]}`, r.median, theirs.runs, r.median / oursNs);
+}
+console.log(`  (node ${theirs.node}; ratio: tween.js time / ours)`);
+JS
