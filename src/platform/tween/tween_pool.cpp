@@ -19,16 +19,23 @@ struct Located {
   float t = 1.0f;
 };
 
-Located Locate(double duration, int loops, float invDuration, double total) {
+// hint: the loop the tween was in, which is almost always the answer (no division then).
+Located Locate(double duration, int loops, float invDuration, double total, int64_t hint) {
   Located r;
   if (duration <= 0.0) {
     r.loop = loops > 0 ? loops - 1 : 0;
     return r;
   }
   const double tolerance = Tolerance(duration);
-  const double whole = std::floor(total / duration);
-  r.loop = static_cast<int64_t>(whole);
-  r.position = total - whole * duration;
+  const double base = static_cast<double>(hint) * duration;
+  if (total >= base && total < base + duration) {
+    r.loop = hint;
+    r.position = total - base;
+  } else {
+    const double whole = std::floor(total / duration);
+    r.loop = static_cast<int64_t>(whole);
+    r.position = total - whole * duration;
+  }
   if (r.loop > 0 && r.position <= tolerance) {
     --r.loop;
     r.position = duration;
@@ -295,7 +302,7 @@ void Pool::SetTime(uint32_t i, double total) {
   const double full = c.loops < 0 ? kInfinity : c.duration * c.loops;
   total = std::max(0.0, total);
   if (total >= full - Tolerance(full)) total = full;
-  const Located at = Locate(c.duration, c.loops, hot_[i].invDuration, total);
+  const Located at = Locate(c.duration, c.loops, hot_[i].invDuration, total, c.loopIndex);
   c.loopIndex = at.loop;
   hot_[i].position = at.position;
   c.renderedTotal = total;
@@ -381,7 +388,7 @@ void Pool::SequenceGoto(uint32_t s, double total) {
     // An instant timeline: everything in it happens on its first frame.
     if (!c.rendered) RenderRange(s, 0.0, 0.0);
   } else {
-    const Located to = Locate(duration, c.loops, hot_[s].invDuration, total);
+    const Located to = Locate(duration, c.loops, hot_[s].invDuration, total, c.loopIndex);
     while (c.generation == generation) {
       if (c.loopIndex < to.loop) {
         RenderLoop(s, hot_[s].position, duration);

@@ -5,6 +5,7 @@
 //   Tolerance(threshold)            slack when accumulated time is compared with a threshold
 //   Kind, Cold, Child               a slot's kind; all but what the fast path reads (Hot, in
 //                                   tween_detail.h); an entry on a sequence's timeline
+//   StableArray                     an array that grows by chunks and never moves its elements
 //   Plugin                          capture and render for tweens that are not plain values
 //   Pool::Create*                   new records (each starts in the root list)
 //   Pool settings and queries       Live, hot, cold, Refresh, SetKillTarget, From, AddChild, ...
@@ -14,15 +15,15 @@
 // Slots are reused through a free list. Hot records sit in one contiguous array, walked in
 // creation order through the root list; runs of plain float tweens with one setter type go
 // through that type's FloatKernel (setter inlined), everything else through the general path
-// here. Cold records live in a deque so that callbacks stored there stay put while a callback
-// creates more tweens. A killed slot is only marked dead (its
+// here. Cold records live in fixed chunks so that callbacks stored there stay put while a
+// callback creates more tweens. A killed slot is only marked dead (its
 // generation moves on at once); it is freed by the next sweep of the root list, or with the
 // sequence that holds it, never while one of its callbacks may be running.
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -114,6 +115,23 @@ struct Cold {
   bool sorted = true;
 };
 
+// Grows by chunks of default-constructed elements, which never move.
+template <class T, std::size_t kChunk = 256>
+class StableArray {
+ public:
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const T& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  T& emplace_back() {
+    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return (*this)[size_++];
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 class Pool {
  public:
   explicit Pool(uint32_t world);
@@ -186,7 +204,7 @@ class Pool {
   void Reset(uint32_t slot);
 
   std::vector<Hot> hot_;
-  std::deque<Cold> cold_;
+  StableArray<Cold> cold_;
   std::vector<ObjectId> killTargets_;  // by slot, scanned by Kill(target)
   std::vector<uint32_t> roots_;        // root records in creation order
   std::vector<uint32_t> free_;
