@@ -80,18 +80,28 @@ void TweenHandle::DoSetTarget(const Object& target) const {
 }
 
 void TweenHandle::DoOnStart(TweenCallback callback) const {
-  if (Pool* pool = Resolve()) pool->cold(slot_).onStart = std::move(callback);
+  if (Pool* pool = Resolve()) {
+    Cold& c = pool->cold(slot_);
+    c.onStart = std::move(callback);
+    ++c.assignments;
+  }
 }
 
 void TweenHandle::DoOnUpdate(TweenCallback callback) const {
-  Pool* pool = Resolve();
-  if (!pool) return;
-  pool->cold(slot_).onUpdate = std::move(callback);
-  pool->Refresh(slot_);
+  if (Pool* pool = Resolve()) {
+    Cold& c = pool->cold(slot_);
+    c.onUpdate = std::move(callback);
+    ++c.assignments;
+    pool->Refresh(slot_);
+  }
 }
 
 void TweenHandle::DoOnComplete(TweenCallback callback) const {
-  if (Pool* pool = Resolve()) pool->cold(slot_).onComplete = std::move(callback);
+  if (Pool* pool = Resolve()) {
+    Cold& c = pool->cold(slot_);
+    c.onComplete = std::move(callback);
+    ++c.assignments;
+  }
 }
 
 Tween& Tween::SetSnapping(bool snapping) {

@@ -276,7 +276,7 @@ void Pool::Start(uint32_t i) {
   Refresh(i);
   if (!c.startFired && !silent()) {
     c.startFired = true;
-    if (c.onStart) c.onStart();
+    Invoke(i, &Cold::onStart);
   }
 }
 
@@ -349,7 +349,7 @@ void Pool::Finish(uint32_t i, double total, double full) {
   Cold& c = cold_[i];
   const uint32_t generation = c.generation;
   if (!silent() && c.onUpdate) {
-    c.onUpdate();
+    Invoke(i, &Cold::onUpdate);
     if (c.generation != generation) return;
   }
   if (total < full) {
@@ -362,7 +362,20 @@ void Pool::Finish(uint32_t i, double total, double full) {
   // A root is done (its handle reads inactive inside OnComplete); inside a sequence a tween
   // completes each time the sequence passes its end.
   if (c.parent == 0) Die(i);
-  if (c.onComplete) c.onComplete();
+  Invoke(i, &Cold::onComplete);
+}
+
+void Pool::Invoke(uint32_t i, TweenCallback Cold::*which) {
+  Cold& c = cold_[i];
+  if (!(c.*which)) return;
+  // Called from a local, so that the callback may replace or clear itself; put back unless it
+  // did. Moving a std::function never allocates.
+  TweenCallback callback = std::move(c.*which);
+  c.*which = nullptr;
+  const uint32_t assignments = c.assignments;
+  callback();
+  if (c.assignments == assignments && c.kind != Kind::Free) c.*which = std::move(callback);
+  if (which == &Cold::onUpdate) Refresh(i);
 }
 
 // ---- Sequences ------------------------------------------------------------------------------
@@ -628,7 +641,7 @@ void Pool::Complete(uint32_t i) {
   if (c.busy) {
     // Completed from a callback of its own timeline: it stops where it is.
     Die(i);
-    if (c.onComplete) c.onComplete();
+    Invoke(i, &Cold::onComplete);
     return;
   }
   ++silent_;
@@ -645,7 +658,7 @@ void Pool::Complete(uint32_t i) {
   --silent_;
   if (c.generation != generation) return;
   Die(i);
-  if (c.onComplete) c.onComplete();
+  Invoke(i, &Cold::onComplete);
 }
 
 int Pool::KillTarget(ObjectId target, bool complete) {

@@ -107,6 +107,7 @@ struct Cold {
   TweenCallback onStart;
   TweenCallback onUpdate;
   TweenCallback onComplete;
+  uint32_t assignments = 0;  // callbacks set through a handle, so Invoke sees a replacement
   // Sequences.
   std::vector<Child> children;
   std::vector<TweenCallback> calls;
@@ -198,6 +199,7 @@ class Pool {
   void Wrap(uint32_t slot, int direction);
   void ReadAgain(uint32_t slot);
   void Finish(uint32_t slot, double total, double full);
+  void Invoke(uint32_t slot, TweenCallback Cold::*which);
   void Complete(uint32_t slot);
   void Die(uint32_t slot);
   void Free(uint32_t slot);

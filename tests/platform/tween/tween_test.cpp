@@ -242,6 +242,23 @@ TEST_F(TweenTest, BoundCallbacksRunOnlyWhileTheirOwnerLives) {
   EXPECT_EQ(watcher.done, 1);
 }
 
+TEST_F(TweenTest, ACallbackMayReplaceOrClearItself) {
+  Holder& h = MakeHolder();
+  std::vector<std::string> seen;
+  Tween t;
+  std::string big(100, 'x');  // a capture too big for std::function's own storage
+  t = FloatTo(h, 1.0f, 1.0f).OnUpdate([&, big] {
+    seen.push_back("first" + big.substr(0, 0));
+    t.OnUpdate([&] {
+      seen.push_back("second");
+      if (seen.size() == 3) t.OnUpdate(nullptr);  // and now nothing
+    });
+  });
+  Frames(10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "second"}));
+  EXPECT_NEAR(h.value, EaseValue(Ease::OutQuad, 10.0f / 60.0f), 1e-5f);  // on the fast path now
+}
+
 TEST_F(TweenTest, RelativeEndsAtStartPlusTheGivenChange) {
   Holder& h = MakeHolder();
   h.value = 5.0f;
