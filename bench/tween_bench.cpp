@@ -6,8 +6,9 @@
 //                                iteration, 300 frames of 1/60 s into 10 s tweens (the workload
 //                                of bench/tweenjs/bench.mjs). Counter per_tween: seconds.
 //   BM_FloatTweenFrame/100000    the same through the whole frame loop (Engine::Step)
-//   BM_MoveTweenUpdate/10000     Vec3 position tweens (tween::Move), the general path
-//   BM_SequenceUpdate/10000      sequences of two tweens and a callback, yoyo loops
+//   BM_MoveTweenUpdate/10000     Vec3 world-position tweens (tween::Move)
+//   BM_SequenceUpdate/10000      sequences of two tweens and a callback, yoyo loops (the
+//                                general path: per sequence)
 //   BM_CreateAndKill/100000      creating tweens into reused slots, then killing and freeing
 //
 // bench/compare_tweens.sh runs the first one beside tween.js and prints the ratio.

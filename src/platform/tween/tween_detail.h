@@ -7,7 +7,8 @@
 //   ValueKind, ValueTraits, TweenValue     the four value types, packed into a Vec4
 //   CallGetter, CallSetter, *Thunk         accessors with or without the target
 //   ValueDef                               a value tween's creation, its types erased
-//   Hot, KernelContext, FloatKernel        the fast path: record, context, the loop per setter type
+//   Hot, VecRange, KernelContext           the fast path: its records and what it is handed
+//   ValueKernel                            the fast path's loop, one per setter type
 //   ReportMissingEngine                    the error when no TweenEngine is installed
 
 #include <cstddef>
@@ -144,7 +145,7 @@ Vec4 GetThunk(const Erased& getter, Object& target) {
 }
 
 struct KernelContext;
-// Advances a run of plain float tweens that share one setter type (see FloatKernel).
+// Advances a run of plain value tweens that share one setter type (see ValueKernel).
 using KernelFn = std::size_t (*)(const KernelContext& context, std::size_t begin, std::size_t end);
 
 // Everything a value tween needs, with its accessors' types erased.
@@ -171,12 +172,12 @@ struct alignas(64) Hot {
   double position = 0.0;  // seconds into the current loop
   double fastEnd = -1.0;  // the fast path hands over to the general one from here
   float invDuration = 0.0f;
-  float start = 0.0f;   // float tweens: the start value
+  float start = 0.0f;   // float tweens: the start value (vectors: VecRange)
   float change = 0.0f;  // and the change over one loop
   Ease ease = Ease::OutQuad;
   uint8_t clock = 0;  // 0: game time, 1: real time
   uint16_t unused = 0;
-  // The loop that advances it, while it is a plain running float tween (started, at the top
+  // The loop that advances it, while it is a plain running value tween (started, at the top
   // level, no OnUpdate, snapping or Incremental, not on a Yoyo way back); else null and the
   // engine takes its general path.
   KernelFn kernel = nullptr;
@@ -184,30 +185,45 @@ struct alignas(64) Hot {
 };
 static_assert(sizeof(Hot) == 64, "one cache line per tween on the fast path");
 
+// Vector tweens' start and change, by slot beside the Hot records.
+struct VecRange {
+  Vec4 start{0.0f};
+  Vec4 change{0.0f};
+};
+
 struct KernelContext {
   std::vector<Hot>* hot;
+  const std::vector<VecRange>* vecs;
   const std::vector<uint32_t>* roots;
   double deltas[2];  // by Hot::clock
 };
 
-// The loop over plain float tweens, compiled where the tween was made so that its setter is
+// The loop over plain value tweens, compiled where the tween was made so that its setter is
 // inlined: from roots[begin], each tween whose setter has type S and that is plain, alive and
 // not at its loop's end is moved on and set. Returns where it stopped; the engine takes that
 // tween on its general path and carries on. The target is looked up before every touch, and
 // nothing is kept across a setter call (a setter may create tweens and so move the arrays).
-template <class T, class S>
-std::size_t FloatKernel(const KernelContext& context, std::size_t begin, std::size_t end) {
+template <class T, class S, class V>
+std::size_t ValueKernel(const KernelContext& context, std::size_t begin, std::size_t end) {
   std::size_t r = begin;
   for (; r < end; ++r) {
-    Hot& h = (*context.hot)[(*context.roots)[r]];
-    if (h.kernel != &FloatKernel<T, S>) break;
+    const uint32_t slot = (*context.roots)[r];
+    Hot& h = (*context.hot)[slot];
+    if (h.kernel != &ValueKernel<T, S, V>) break;
     Object* target = object_table::Lookup(h.bound);
     if (!target) break;
     const double position = h.position + context.deltas[h.clock];
     if (position >= h.fastEnd) break;
     h.position = position;
     const float t = static_cast<float>(position) * h.invDuration;
-    const float value = h.start + h.change * EaseValue(h.ease, t);
+    const float e = EaseValue(h.ease, t);
+    V value;
+    if constexpr (std::is_same_v<V, float>) {
+      value = h.start + h.change * e;
+    } else {
+      const VecRange& range = (*context.vecs)[slot];
+      value = ValueTraits<V>::Unpack(range.start + range.change * e);
+    }
     if constexpr (kInline<S>) {
       const S setter = Load<S>(h.setter);
       CallSetter(setter, static_cast<T&>(*target), value);

@@ -29,7 +29,7 @@
 // destroyed is dropped silently, so a callable may safely capture target's own members.
 // Small trivially-copyable callables (member function pointers, lambdas capturing a few
 // pointers or indices) are stored inline; others are copied to the heap once, at creation.
-// A float tween's setter is compiled into a loop of its own (tween_detail.h), so tweens made
+// A value tween's setter is compiled into a loop of its own (tween_detail.h), so tweens made
 // at one call site advance at a few nanoseconds each per frame, with no call per tween.
 
 #include <functional>
@@ -108,10 +108,10 @@ Tween TweenEngine::To(T& target, Getter getter, Setter setter,
   Store(def.setter, std::move(setter));
   if constexpr (std::is_same_v<V, float>) {
     def.setFloat = &SetFloatThunk<T, Setter>;
-    def.kernel = &FloatKernel<T, Setter>;
   } else {
     def.setVec = &SetVecThunk<T, V, Setter>;
   }
+  def.kernel = &ValueKernel<T, Setter, V>;
   def.destroySetter = DestroyerOf<Setter>();
   Store(def.getter, std::move(getter));
   def.get = &GetThunk<T, V, Getter>;

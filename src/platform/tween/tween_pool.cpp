@@ -59,6 +59,7 @@ Vec4 Round(const Vec4& v) {
 Pool::Pool(uint32_t world) : world_(world) {
   // Slot 0 is never used, so that a default handle is inactive.
   hot_.emplace_back();
+  vecs_.emplace_back();
   cold_.emplace_back();
   killTargets_.emplace_back();
   cold_[0].dead = true;
@@ -76,6 +77,7 @@ uint32_t Pool::NewSlot(Kind kind) {
   } else {
     i = static_cast<uint32_t>(hot_.size());
     hot_.emplace_back();
+    vecs_.emplace_back();
     cold_.emplace_back();
     killTargets_.emplace_back();
     // Freeing a slot (in the update) must never allocate.
@@ -145,10 +147,10 @@ uint32_t Pool::CreateSequence() {
 void Pool::Refresh(uint32_t i) {
   Hot& h = hot_[i];
   const Cold& c = cold_[i];
-  const bool plain =
-      c.kind == Kind::Value && c.valueKind == ValueKind::Float && c.started && !c.dead &&
-      c.parent == 0 && !c.onUpdate && !c.snapping && c.loopType != LoopType::Incremental &&
-      !(c.loopType == LoopType::Yoyo && (c.loopIndex & 1)) && killTargets_[i] == h.bound;
+  const bool plain = c.kind == Kind::Value && c.started && !c.dead && c.parent == 0 &&
+                     !c.onUpdate && !c.snapping && c.loopType != LoopType::Incremental &&
+                     !(c.loopType == LoopType::Yoyo && (c.loopIndex & 1)) &&
+                     killTargets_[i] == h.bound;
   h.kernel = plain ? c.kernel : nullptr;
   h.invDuration = c.duration > 0.0 ? static_cast<float>(1.0 / c.duration) : 0.0f;
   h.fastEnd = c.duration - Tolerance(c.duration);
@@ -183,15 +185,14 @@ void Pool::From(uint32_t i, bool relative) {
   c.start = relative ? current + c.end : c.end;
   c.change = current - c.start;
   c.captured = true;
-  hot_[i].start = c.start.x;
-  hot_[i].change = c.change.x;
+  Mirror(i);
   Render(i, 0.0f, 0.0f);
 }
 
 // ---- Advancing ------------------------------------------------------------------------------
 
 void Pool::Advance(float deltaTime, float unscaledDeltaTime) {
-  const tween_detail::KernelContext context{&hot_, &roots_, {deltaTime, unscaledDeltaTime}};
+  const tween_detail::KernelContext context{&hot_, &vecs_, &roots_, {deltaTime, unscaledDeltaTime}};
   // Records created during the pass are appended and wait for the next one; records killed
   // during it are marked dead and swept here or on the next pass.
   const std::size_t count = roots_.size();
@@ -200,7 +201,7 @@ void Pool::Advance(float deltaTime, float unscaledDeltaTime) {
   while (r < count) {
     const uint32_t i = roots_[r];
     if (const tween_detail::KernelFn kernel = hot_[i].kernel) {
-      // A run of plain float tweens with one setter type: their own loop, the setter inlined.
+      // A run of plain value tweens with one setter type: their own loop, the setter inlined.
       const std::size_t stop = kernel(context, r, count);
       if (stop > r) {
         if (kept != r) std::memmove(&roots_[kept], &roots_[r], (stop - r) * sizeof(uint32_t));
@@ -292,8 +293,14 @@ void Pool::Capture(uint32_t i) {
   const Vec4 current = c.get(c.getter, *target);
   if (!c.keepChange) c.change = c.relative ? c.end : c.end - current;
   c.start = current;
+  Mirror(i);
+}
+
+void Pool::Mirror(uint32_t i) {
+  const Cold& c = cold_[i];
   hot_[i].start = c.start.x;
   hot_[i].change = c.change.x;
+  vecs_[i] = {c.start, c.change};
 }
 
 void Pool::SetTime(uint32_t i, double total) {

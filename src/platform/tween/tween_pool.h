@@ -13,8 +13,8 @@
 //   Pool::Kill, KillTarget, KillAll stopping, with or without completion
 //
 // Slots are reused through a free list. Hot records sit in one contiguous array, walked in
-// creation order through the root list; runs of plain float tweens with one setter type go
-// through that type's FloatKernel (setter inlined), everything else through the general path
+// creation order through the root list; runs of plain value tweens with one setter type go
+// through that type's ValueKernel (setter inlined), everything else through the general path
 // here. Cold records live in fixed chunks so that callbacks stored there stay put while a
 // callback creates more tweens. A killed slot is only marked dead (its
 // generation moves on at once); it is freed by the next sweep of the root list, or with the
@@ -93,7 +93,7 @@ struct Cold {
   Vec4 start{0.0f};
   Vec4 change{0.0f};
   Vec4 end{0.0f};
-  tween_detail::KernelFn kernel = nullptr;  // float tweens; Hot::kernel while plain
+  tween_detail::KernelFn kernel = nullptr;  // value tweens; Hot::kernel while plain
   tween_detail::SetFloatFn setFloat = nullptr;
   tween_detail::SetVecFn setVec = nullptr;
   tween_detail::DestroyFn destroySetter = nullptr;
@@ -187,6 +187,7 @@ class Pool {
   bool TargetsAlive(uint32_t slot) const;
   void Start(uint32_t slot);
   void Capture(uint32_t slot);
+  void Mirror(uint32_t slot);  // start and change where the fast path reads them
   double Total(uint32_t slot) const {
     return cold_[slot].loopIndex * cold_[slot].duration + hot_[slot].position;
   }
@@ -206,6 +207,7 @@ class Pool {
   void Reset(uint32_t slot);
 
   std::vector<Hot> hot_;
+  std::vector<tween_detail::VecRange> vecs_;  // by slot: vector tweens' start and change
   StableArray<Cold> cold_;
   std::vector<ObjectId> killTargets_;  // by slot, scanned by Kill(target)
   std::vector<uint32_t> roots_;        // root records in creation order

@@ -119,6 +119,7 @@ TEST_F(TweenTest, AdvancingAllocatesNothing) {
         .SetLoops(-1, LoopType::Yoyo)
         .SetSnapping()
         .OnUpdate([&] { ++callbacks; });
+    tween::Move(h->transform(), Vec3(1, 2, 3), 0.45f).SetLoops(-1, LoopType::Yoyo);
     tween::Rotate(h->transform(), Vec3(0, 720, 0), 0.7f, RotateMode::FastBeyond360);
     tween::Rotate(h->transform(), Vec3(0, 90, 0), 0.4f, RotateMode::LocalAxisAdd).SetLoops(-1);
     tween::ShakeRotation(h->transform(), 0.9f);

@@ -304,6 +304,23 @@ TEST_F(TweenTest, FastAndGeneralPathsAgree) {
   }
 }
 
+TEST_F(TweenTest, FastAndGeneralPathsAgreeOnVectors) {
+  Holder& a = MakeHolder("A");
+  Holder& b = MakeHolder("B");
+  auto get = [](Holder& x) { return x.v3; };
+  auto set = [](Holder& x, const Vec3& v) { x.v3 = v; };
+  tween::To(a, get, set, Vec3(1, -2, 3), 0.7f).SetLoops(3, LoopType::Yoyo).SetEase(Ease::OutBack);
+  tween::To(b, get, set, Vec3(1, -2, 3), 0.7f)
+      .SetLoops(3, LoopType::Yoyo)
+      .SetEase(Ease::OutBack)
+      .OnUpdate([] {});
+  for (int i = 0; i < 140; ++i) {
+    Frames(1);
+    for (int k = 0; k < 3; ++k) ASSERT_NEAR(a.v3[k], b.v3[k], 1e-5f) << "frame " << frame();
+  }
+  EXPECT_EQ(a.v3, Vec3(1, -2, 3));
+}
+
 TEST_F(TweenTest, TweensCreatedInCallbacksStartOnTheNextFrame) {
   Holder& h = MakeHolder();
   Tween second;
