@@ -38,11 +38,11 @@ const runs = median.repetitions;
 const scale = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[median.time_unit];
 const oursNs = (median.real_time * scale * 1000) / 100000;
 const line = (label, ns, n, ratio) =>
-  console.log(`  ${label.padEnd(44)} ${ns.toFixed(2).padStart(8)} ns  (median of ${n})` +
+  console.log(`  ${label.padEnd(46)} ${ns.toFixed(2).padStart(8)} ns  (median of ${n})` +
               (ratio ? `  ratio ${ratio.toFixed(1)}x` : ''));
 console.log('ns per tween per update; 100000 live float tweens, 300 frames of 1/60 s into 10 s tweens');
-line('sb::TweenEngine::Advance (C++)', oursNs, runs);
-const names = { group: 'Group.update(time)', array: 'tween.update(time) for each, from an array' };
+line('sb::TweenEngine::Advance', oursNs, runs);
+const names = { group: 'Group.update(time)', array: 'tween.update(time) over an array' };
 for (const [way, r] of Object.entries(theirs.ways)) {
   line(`tween.js ${theirs.tweenjs} ${names[way]}`, r.median, theirs.runs, r.median / oursNs);
 }

@@ -1,8 +1,8 @@
 // Tween engine: update cost per live tween.
 //
-//   BM_FloatTweenUpdate/100000   100k OutQuad float tweens, each set through a setter into an
-//                                element of a float array owned by a live component (1000
-//                                components of 100 floats); one TweenEngine::Advance per
+//   BM_FloatTweenUpdate/100000   100k OutQuad float tweens (also 10k and 1k), each set through
+//                                a setter into an element of a float array owned by a live
+//                                component (1000 components of 100 floats); one Advance per
 //                                iteration, 300 frames of 1/60 s into 10 s tweens (the workload
 //                                of bench/tweenjs/bench.mjs). Counter per_tween: seconds.
 //   BM_FloatTweenFrame/100000    the same through the whole frame loop (Engine::Step)
