@@ -1,0 +1,84 @@
+#include "platform/physics/colliders.h"
+
+#include "platform/data/field_codecs.h"
+
+namespace sb {
+
+template <>
+struct EnumNames<MeshPrimitive> {
+  static const std::vector<std::pair<std::string_view, MeshPrimitive>>& Values() {
+    static const std::vector<std::pair<std::string_view, MeshPrimitive>> values = {
+        {"Custom", MeshPrimitive::Custom},
+        {"Box", MeshPrimitive::Box},
+        {"Plane", MeshPrimitive::Plane}};
+    return values;
+  }
+};
+
+ShapeDesc BoxCollider::Describe() const {
+  ShapeDesc d;
+  d.type = ShapeType::Box;
+  d.center = center;
+  d.size = size;
+  return d;
+}
+
+ShapeDesc SphereCollider::Describe() const {
+  ShapeDesc d;
+  d.type = ShapeType::Sphere;
+  d.center = center;
+  d.radius = radius;
+  return d;
+}
+
+ShapeDesc CapsuleCollider::Describe() const {
+  ShapeDesc d;
+  d.type = ShapeType::Capsule;
+  d.center = center;
+  d.radius = radius;
+  d.height = height;
+  d.direction = direction;
+  return d;
+}
+
+ShapeDesc MeshCollider::Describe() const {
+  ShapeDesc d;
+  d.type = ShapeType::Mesh;
+  d.primitive = primitive;
+  d.vertices = &vertices;
+  d.triangles = &triangles;
+  return d;
+}
+
+// Fields declared on Collider itself are named through the concrete type.
+template <class T>
+void TriggerField(TypeBuilder<T>& t) {
+  t.template Field<bool>("isTrigger", &T::isTrigger);
+}
+
+SB_REGISTER(BoxCollider) {
+  TriggerField(t);
+  t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+}
+
+SB_REGISTER(SphereCollider) {
+  TriggerField(t);
+  t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+}
+
+SB_REGISTER(CapsuleCollider) {
+  TriggerField(t);
+  t.Field("center", &CapsuleCollider::center)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+}
+
+SB_REGISTER(MeshCollider) {
+  TriggerField(t);
+  t.Field("primitive", &MeshCollider::primitive)
+      .Field("vertices", &MeshCollider::vertices)
+      .Field("triangles", &MeshCollider::triangles);
+}
+
+}  // namespace sb

@@ -1,0 +1,46 @@
+#pragma once
+// The collider components: box, sphere, capsule and static triangle mesh. Sizes are in the
+// object's local space and scale with it (absolute lossy scale).
+
+#include <vector>
+
+#include "platform/physics/collider.h"
+
+namespace sb {
+
+class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
+ public:
+  Vec3 center{0.0f};
+  Vec3 size{1.0f};
+  ShapeDesc Describe() const override;
+};
+
+class SphereCollider final : public ComponentOf<SphereCollider, Collider> {
+ public:
+  Vec3 center{0.0f};
+  float radius = 0.5f;  // scaled by the largest axis of the scale
+  ShapeDesc Describe() const override;
+};
+
+class CapsuleCollider final : public ComponentOf<CapsuleCollider, Collider> {
+ public:
+  Vec3 center{0.0f};
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // 0 X, 1 Y, 2 Z
+  ShapeDesc Describe() const override;
+};
+
+// Static triangle mesh, for ground and buildings. It collides with boxes, spheres and capsules;
+// on a moving rigid body it follows the object but gives the body no shape. Edits to the
+// vertices or triangles are picked up at the next fixed step.
+class MeshCollider final : public ComponentOf<MeshCollider, Collider> {
+ public:
+  MeshPrimitive primitive = MeshPrimitive::Custom;
+  std::vector<Vec3> vertices;
+  std::vector<int> triangles;  // three vertex indices per triangle
+
+  ShapeDesc Describe() const override;
+};
+
+}  // namespace sb

@@ -1,0 +1,157 @@
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/world_impl.h"
+
+namespace sb {
+namespace {
+
+btTransform Offset(const btVector3& v) {
+  return btTransform(btQuaternion::getIdentity(), v);
+}
+
+// Child frames are recomputed from transforms each step; rounding alone is no change.
+bool NearlySame(const btTransform& a, const btTransform& b) {
+  constexpr btScalar kEpsilon = btScalar(1e-5);
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEpsilon * kEpsilon) return false;
+  return std::abs(a.getRotation().dot(b.getRotation())) > 1 - kEpsilon * kEpsilon;
+}
+
+void Teleport(btDiscreteDynamicsWorld& world, BodyBinding& bb, const Vec3& p, const Quat& q) {
+  const btTransform pose = ToBt(p, q) * Offset(bb.centerOfMass);
+  bb.body->setWorldTransform(pose);
+  bb.body->setInterpolationWorldTransform(pose);
+  bb.body->activate(true);
+  world.updateSingleAabb(bb.body.get());
+}
+
+}  // namespace
+
+void PhysicsWorldImpl::Step(float dt) {
+  ++steps;
+  unloading = nullptr;
+  SyncColliders();
+  SyncBodies();
+  PrepareBodies(dt);
+  world.stepSimulation(dt, 0, dt);  // one step of exactly dt
+  WriteBack();
+  GatherContacts();
+  DispatchPending();
+}
+
+void PhysicsWorldImpl::SyncColliders() {
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    Collider& c = *colliders[i];
+    ColliderBinding& b = *c.binding_;
+    const GameObject& o = c.gameObject();
+    if (!SameShape(c, b)) {
+      Unplace(c);
+      BuildShape(c);
+      Place(c);
+    } else if (c.isTrigger != b.trigger || o.layer() != b.layer || o.parent() != b.parent) {
+      Place(c);
+    } else if (b.placed && !b.child) {
+      SyncPose(c);
+    }
+    if (!b.error.empty()) {
+      Log::Error(o.Path() + ": " + std::string(c.TypeName()) + " " + b.error);
+      b.error.clear();
+    }
+  }
+  FlushBodies();
+}
+
+void PhysicsWorldImpl::SyncPose(Collider& c) {
+  ColliderBinding& b = *c.binding_;
+  btCollisionObject& object = *b.object;
+  const Transform& t = c.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (SamePose(p, q, b.syncedPosition, b.syncedRotation)) {
+    // Still: it stops waking what rests on it.
+    if (object.getActivationState() == ACTIVE_TAG) object.forceActivationState(ISLAND_SLEEPING);
+    return;
+  }
+  b.syncedPosition = p;
+  b.syncedRotation = q;
+  object.setWorldTransform(ToBt(p, q) * Offset(b.geometry.offset));
+  if (!b.moving) {
+    b.moving = true;
+    object.setCollisionFlags((object.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                             btCollisionObject::CF_KINEMATIC_OBJECT);
+  }
+  object.forceActivationState(ACTIVE_TAG);
+  world.updateSingleAabb(&object);
+}
+
+void PhysicsWorldImpl::SyncBodies() {
+  for (Rigidbody* rb : bodies) {
+    BodyBinding& bb = *rb->binding_;
+    if (rb->mass != bb.mass || rb->isKinematic != bb.kinematic || rb->useGravity != bb.useGravity ||
+        rb->constraints != bb.constraints || rb->freezeRotation != bb.freezeRotation)
+      ApplySettings(bb);
+    const Transform& t = rb->transform();
+    const btTransform toObject = ToBt(t.position(), t.rotation()).inverse();
+    for (std::size_t i = 0; i < bb.children.size(); ++i) {
+      Collider& c = *bb.children[i];
+      if (&c.gameObject() == &rb->gameObject()) continue;  // its frame can't change
+      ColliderBinding& cb = *c.binding_;
+      const btTransform local = toObject *
+                                ToBt(c.transform().position(), c.transform().rotation()) *
+                                Offset(cb.geometry.offset);
+      if (NearlySame(local, cb.childLocal)) continue;
+      cb.childLocal = local;
+      bb.compound->updateChildTransform(static_cast<int>(i), Offset(-bb.centerOfMass) * local);
+    }
+    const Vec3 p = bb.movePosition.value_or(t.position());
+    const Quat q = bb.moveRotation.value_or(t.rotation());
+    if (bb.kinematic) {
+      // Bullet takes the velocity from the difference, so the body pushes what is in its way.
+      bb.body->setWorldTransform(ToBt(p, q) * Offset(bb.centerOfMass));
+    } else if (bb.movePosition || bb.moveRotation ||
+               !SamePose(p, q, bb.writtenPosition, bb.writtenRotation)) {
+      Teleport(world, bb, p, q);
+      bb.writtenPosition = p;
+      bb.writtenRotation = q;
+    }
+  }
+}
+
+void PhysicsWorldImpl::PrepareBodies(float dt) {
+  for (Rigidbody* rb : bodies) {
+    BodyBinding& bb = *rb->binding_;
+    btRigidBody& body = *bb.body;
+    if (!bb.kinematic && body.isActive()) {
+      if (rb->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb->drag * dt));
+      if (rb->angularDrag > 0)
+        body.setAngularVelocity(body.getAngularVelocity() / (1 + rb->angularDrag * dt));
+    }
+    bb.preLinear = body.getLinearVelocity();
+    bb.preAngular = body.getAngularVelocity();
+    bb.preCenter = body.getCenterOfMassPosition();
+  }
+}
+
+void PhysicsWorldImpl::WriteBack() {
+  for (Rigidbody* rb : bodies) {
+    BodyBinding& bb = *rb->binding_;
+    Transform& t = rb->transform();
+    if (!bb.kinematic && bb.body->isActive()) {
+      const btTransform pose = bb.body->getWorldTransform() * Offset(-bb.centerOfMass);
+      t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+      bb.writtenPosition = t.position();
+      bb.writtenRotation = t.rotation();
+    } else if (bb.kinematic && (bb.movePosition || bb.moveRotation)) {
+      t.SetPositionAndRotation(bb.movePosition.value_or(t.position()),
+                               bb.moveRotation.value_or(t.rotation()));
+    }
+    bb.movePosition.reset();
+    bb.moveRotation.reset();
+  }
+  // Triggers and meshes on bodies follow them at once, for queries after the step.
+  for (Collider* c : colliders) {
+    const ColliderBinding& b = *c->binding_;
+    if (b.placed && !b.child && b.body) SyncPose(*c);
+  }
+}
+
+}  // namespace sb

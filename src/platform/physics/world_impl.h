@@ -1,0 +1,252 @@
+#pragma once
+// Internal: the Bullet side of the physics world, shared by the module's sources.
+// Nothing outside src/platform/physics includes this.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace sb {
+
+struct BodyBinding;
+
+// Marks Bullet objects that stand for our colliders and bodies (user index).
+inline constexpr int kOurObject = 0x5b0b;
+
+// What a Bullet collision object stands for; its user pointer points here.
+struct ObjectInfo {
+  Collider* collider = nullptr;        // a collider that has an object of its own
+  BodyBinding* body = nullptr;         // a rigid body's compound
+  Rigidbody* owner = nullptr;          // the rigid body it belongs to, if any
+  const GameObject* object = nullptr;  // the collider's object, or the body's
+  bool trigger = false;
+  bool dynamic = false;  // the compound of a dynamic body
+};
+
+const ObjectInfo* InfoOf(const btCollisionObject* object);
+
+// A collider's shape in its own frame, which sits at the collider's centre: world-scaled sizes.
+struct ShapeGeometry {
+  ShapeType type = ShapeType::Box;
+  btVector3 halfExtents{0, 0, 0};  // box
+  btScalar radius = 0;             // sphere, capsule
+  btScalar halfHeight = 0;         // capsule: centre to the centre of a cap
+  int axis = 1;                    // capsule
+  btVector3 offset{0, 0, 0};       // the frame's origin in the object's unscaled frame
+  btScalar volume = 0;
+  // mesh: triangles in the object's unscaled frame
+  std::vector<btScalar> vertices;  // x, y, z per vertex
+  std::vector<int> indices;        // three per triangle
+};
+
+struct ColliderBinding {
+  PhysicsWorldImpl* world = nullptr;  // set while registered
+  std::size_t listIndex = 0;
+  uint64_t firstStep = 0;  // the first step it took part in
+
+  // The shape and what it was built from
+  ShapeDesc desc;
+  Vec3 scale{1.0f};
+  bool shapeValid = false;
+  std::string error;  // reported at the next step, unless a rebuild fixes it first
+  ShapeGeometry geometry;
+  std::vector<Vec3> sourceVertices;  // a custom mesh's data as built, to notice edits
+  std::vector<int> sourceTriangles;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::unique_ptr<btCollisionShape> shape;
+
+  // Placement, and the inputs it was decided from
+  bool placed = false;
+  bool trigger = false;
+  int layer = 0;
+  GameObject* parent = nullptr;
+  Rigidbody* body = nullptr;  // the body it belongs to
+  bool child = false;         // a child of the body's compound
+  int childIndex = -1;
+  btTransform childLocal = btTransform::getIdentity();  // in the body object's unscaled frame
+  std::unique_ptr<btCollisionObject> object;            // when not a child
+  ObjectInfo info;
+  bool moving = false;  // has moved since placed: flagged kinematic so it wakes what it touches
+  Vec3 syncedPosition{0.0f};
+  Quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct BodyBinding {
+  PhysicsWorldImpl* world = nullptr;
+  std::size_t listIndex = 0;
+  Rigidbody* owner = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  ObjectInfo info;
+  std::vector<Collider*> children;  // compound child i is children[i]
+  btVector3 centerOfMass{0, 0, 0};  // in the object's unscaled frame
+  bool dirty = false;               // the compound needs rebuilding
+
+  // Settings as last applied
+  float mass = 0.0f;
+  bool kinematic = false;
+  bool useGravity = true;
+  int constraints = 0;
+  bool freezeRotation = false;
+
+  // The pose last written to the transform (a different one there is a teleport)
+  Vec3 writtenPosition{0.0f};
+  Quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::optional<Vec3> movePosition;
+  std::optional<Quat> moveRotation;
+
+  // Velocities before the step, for collision reports
+  btVector3 preLinear{0, 0, 0};
+  btVector3 preAngular{0, 0, 0};
+  btVector3 preCenter{0, 0, 0};
+};
+
+// Lets through the pairs the world wants: layers that collide, and pairs where a trigger or a
+// dynamic body is involved (static and kinematic objects never push each other).
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+class FilteringDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+bool PairWanted(const ObjectInfo& a, const ObjectInfo& b);
+
+// A pair of colliders in contact, keyed by creation order (keyA < keyB).
+struct TrackedPair {
+  uint64_t keyA = 0;
+  uint64_t keyB = 0;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  bool enteredA = false;  // OnTriggerEnter went to A's side (so the exit will)
+  bool enteredB = false;
+};
+
+// A contact point between two colliders, as read from Bullet's manifolds after a step.
+struct Touch {
+  uint64_t keyA = 0;
+  uint64_t keyB = 0;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  btScalar distance = 0;
+  btVector3 point;
+  btVector3 normalA;  // from B towards A
+};
+
+struct PendingEvent {
+  enum class Kind { TriggerEnter, TriggerExit, CollisionEnter } kind = Kind::TriggerEnter;
+  uint64_t keyA = 0;
+  uint64_t keyB = 0;
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  bool toA = true;  // exits: the sides that had their enter
+  bool toB = true;
+  Vec3 point{0.0f};
+  Vec3 normalA{0.0f};  // from B towards A
+  Vec3 velocityA{0.0f};
+  Vec3 velocityB{0.0f};
+};
+
+struct PhysicsWorldImpl {
+  PhysicsWorldImpl();
+  ~PhysicsWorldImpl();
+
+  // Registration and placement (placement.cpp)
+  void Register(Collider& c);
+  void Unregister(Collider& c, bool notify);
+  void Register(Rigidbody& rb);
+  void Unregister(Rigidbody& rb);
+  void BuildShape(Collider& c);
+  static bool SameShape(const Collider& c, const ColliderBinding& b);
+  void Place(Collider& c);
+  void Unplace(Collider& c);
+  void AddStandalone(Collider& c);
+  Rigidbody* FindBody(const Collider& c) const;
+  void RebuildBody(BodyBinding& bb);
+  void FlushBodies();
+  void ApplySettings(BodyBinding& bb);
+  void Refilter();
+  int GroupOf(const BodyBinding& bb) const;
+  int MaskOf(const BodyBinding& bb) const;
+
+  // Stepping (sync.cpp)
+  void Step(float dt);
+  void SyncColliders();
+  void SyncBodies();
+  void SyncPose(Collider& c);
+  void PrepareBodies(float dt);
+  void WriteBack();
+
+  // Contacts and calls (contacts.cpp)
+  void GatherContacts();
+  void DispatchPending();
+  void Deliver(const PendingEvent& e);
+  void ForgetPairs(const Collider& c, Rigidbody* body, bool notify);
+  TrackedPair* FindPair(uint64_t keyA, uint64_t keyB);
+  void CallSide(const Ref<Collider>& self, const Ref<Rigidbody>& body,
+                const std::function<void(Component&)>& call);
+  void CallObject(GameObject& object, const std::function<void(Component&)>& call);
+  Vec3 VelocityAt(const Collider& c, const btVector3& point) const;
+
+  // Geometry of a placed collider
+  btTransform WorldTransformOf(const Collider& c) const;
+
+  btDefaultCollisionConfiguration config;
+  FilteringDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  btVector3 gravity{0, btScalar(-9.81), 0};
+  uint32_t rows[32];  // rows[a] bit b: layers a and b collide
+  std::vector<Collider*> colliders;
+  std::vector<Rigidbody*> bodies;
+  std::vector<TrackedPair> pairs;      // sorted by keys
+  std::vector<TrackedPair> nextPairs;  // scratch for the step's pairs, kept to reuse its memory
+  std::vector<Touch> touches;          // scratch
+  std::deque<PendingEvent> pending;
+  struct Retired {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    ShapeGeometry geometry;
+  };
+  std::vector<Retired> retired;  // shapes kept until the bodies that used them are rebuilt
+  uint64_t steps = 0;
+  Scene* unloading = nullptr;
+};
+
+// Conversions
+inline btVector3 ToBt(const Vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 ToVec(const btVector3& v) {
+  return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat ToQuat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(const Vec3& p, const Quat& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+bool SamePose(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1);
+
+}  // namespace sb
