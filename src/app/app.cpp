@@ -1,0 +1,247 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <system_error>
+
+#include "app/scene_reporter.h"
+#include "app/script_runner.h"
+#include "platform/audio/audio_system.h"
+#include "platform/clock/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/data/build_list.h"
+#include "platform/data/check_assets.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/services/services.h"
+#include "platform/store/sqlite_preference_store.h"
+#include "platform/tween/tween_engine.h"
+
+namespace sb {
+namespace {
+
+// The headless frame loop: a virtual clock that advances exactly 1/fps each frame.
+class HeadlessHost final : public ScriptHost {
+ public:
+  HeadlessHost(Engine& engine, int fps) : engine_(engine), frame_(1.0 / fps) {}
+  void RunFrames(int64_t frames) override {
+    for (int64_t i = 0; i < frames; ++i) engine_.Step(frame_);
+  }
+  void Wait(double realSeconds) override { engine_.RunFor(realSeconds, frame_); }
+  std::string Screenshot(const std::string&) override {
+    return "screenshot: there is no window in a headless run";
+  }
+
+ private:
+  Engine& engine_;
+  const double frame_;
+};
+
+}  // namespace
+
+// Everything installed process-wide, with what was installed before, to put back at the end.
+struct App::Installed {
+  std::unique_ptr<SqlitePreferenceStore> store;
+  PreferenceStore* previousStore = nullptr;
+  std::unique_ptr<Clock> clock;
+  Clock* previousClock = nullptr;
+  AppInfo appInfo;
+  AppInfo* previousAppInfo = nullptr;
+  std::unique_ptr<Device> device;
+  Device* previousDevice = nullptr;
+  std::unique_ptr<AdService> ads;
+  AdService* previousAds = nullptr;
+  std::unique_ptr<Analytics> analytics;
+  Analytics* previousAnalytics = nullptr;
+  std::unique_ptr<UrlOpener> urls;
+  UrlOpener* previousUrls = nullptr;
+};
+
+App::App(AppOptions options, std::ostream& out)
+    : options_(std::move(options)), output_(out), installed_(std::make_unique<Installed>()) {}
+
+App::~App() {
+  Shutdown();
+}
+
+void App::UseSceneSource(SceneSource* source, std::vector<std::string> buildList) {
+  testSource_ = source;
+  testBuildList_ = std::move(buildList);
+}
+
+int App::Start() {
+  started_ = true;
+  InstallLog();
+  engine_ = std::make_unique<Engine>();
+  output_.SetTimeSource([this] { return RunTime(); });
+  InstallStore();
+  InstallClock();
+  SeedRandom();
+  AddSystems();
+  InstallServices();
+  InstallScenes();
+  return engine_->scenes().LoadSceneNow(options_.scene) ? 0 : 1;  // a failure is logged
+}
+
+double App::RunTime() const {
+  return engine_ ? engine_->time().unscaledTimeAsDouble() : endTime_;
+}
+
+void App::InstallLog() {
+  logSink_ = std::make_unique<OutputLogSink>(output_);
+  Log::AddSink(logSink_.get());
+  // Standard output carries only output lines; the console sink would repeat them on stderr.
+  Log::SetConsoleEnabled(false);
+}
+
+void App::InstallStore() {
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec)
+    Log::Error("can't create the data directory " + options_.dataDir.string() + ": " +
+               ec.message());
+  installed_->store = std::make_unique<SqlitePreferenceStore>(options_.dataDir);
+  installed_->previousStore = PreferenceStore::Install(installed_->store.get());
+}
+
+void App::InstallClock() {
+  const WallClockStart start = options_.now ? *options_.now : Clock::MachineNow();
+  installed_->clock = std::make_unique<Clock>(start, [this] { return RunTime(); });
+  installed_->previousClock = Clock::Install(installed_->clock.get());
+}
+
+void App::SeedRandom() {
+  uint64_t seed = 0;
+  if (options_.seed) {
+    seed = *options_.seed;
+  } else {
+    std::random_device device;
+    seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+    std::fprintf(stderr, "shiftbot: seed %llu\n", static_cast<unsigned long long>(seed));
+  }
+  Random::Global().Seed(seed);
+}
+
+void App::AddSystems() {
+  engine_->AddSystem<SceneReporter>(output_);
+  engine_->AddSystem<InputSystem>();
+  engine_->AddSystem<TweenEngine>();
+  engine_->AddSystem<AudioSystem>();  // the silent backend: headless runs have no sound device
+  engine_->AddSystem<PhysicsWorld>();
+}
+
+void App::InstallServices() {
+  Installed& s = *installed_;
+  s.appInfo.platform =
+      options_.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop;
+  s.previousAppInfo = Services::Install(&s.appInfo);
+
+  DeviceDef device = DefaultDeviceDef();
+  device.memoryMb = options_.deviceMemoryMb;  // 0: the machine's
+  s.device = std::make_unique<Device>(device);
+  s.previousDevice = Services::Install(s.device.get());
+
+  s.ads = std::make_unique<AdService>();
+  s.ads->SetOutput(&output_);
+  s.previousAds = Services::Install(s.ads.get());
+
+  AnalyticsDef analytics = DefaultAnalyticsDef(options_.dataDir.string());
+  analytics.status = options_.analyticsStatus;
+  Clock* clock = s.clock.get();
+  analytics.clock = [clock] {
+    return std::chrono::system_clock::time_point(clock->NowUtc().time_since_epoch());
+  };
+  s.analytics = std::make_unique<Analytics>(analytics);
+  s.analytics->SetOutput(&output_);
+  s.previousAnalytics = Services::Install(s.analytics.get());
+
+  // Without a window nobody could see a browser open: report the address instead.
+  UrlOpenerDef urls = DefaultUrlOpenerDef();
+  urls.mode = UrlMode::Report;
+  s.urls = std::make_unique<UrlOpener>(urls);
+  s.urls->SetOutput(&output_);
+  s.previousUrls = Services::Install(s.urls.get());
+}
+
+void App::InstallScenes() {
+  if (testSource_) {
+    engine_->scenes().SetBuildList(testBuildList_);
+    engine_->scenes().SetSource(testSource_);
+    return;
+  }
+  const BuildList list = ReadBuildList(options_.assetsDir);
+  for (const std::string& e : list.errors) Log::Error(e);
+  engine_->scenes().SetBuildList(list.scenes);
+  ownSource_ = std::make_unique<JsonSceneSource>(*engine_, options_.assetsDir);
+  engine_->scenes().SetSource(ownSource_.get());
+}
+
+int App::RunScript(std::istream& script) {
+  if (!engine_) return 1;  // Start failed or never ran
+  HeadlessHost host(*engine_, options_.fps);
+  ScriptRunner runner(*engine_, engine_->GetSystem<InputSystem>()->state(), output_, host);
+  return runner.Run(script) == ScriptRunner::Outcome::Failed ? 2 : 0;
+}
+
+void App::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  // Scenes go first, while the services their components use are still there. Lines logged
+  // from here on keep the run's last time.
+  endTime_ = RunTime();
+  engine_.reset();
+  ownSource_.reset();
+  Installed& s = *installed_;
+  Services::Install(s.previousUrls);
+  s.urls.reset();
+  Services::Install(s.previousAnalytics);
+  s.analytics.reset();  // joins the dependency check, which may still log
+  Services::Install(s.previousAds);
+  s.ads.reset();
+  Services::Install(s.previousDevice);
+  s.device.reset();
+  Services::Install(s.previousAppInfo);
+  Clock::Install(s.previousClock);
+  s.clock.reset();
+  PreferenceStore::Install(s.previousStore);
+  s.store.reset();
+  Log::RemoveSink(logSink_.get());
+  Log::SetConsoleEnabled(true);
+}
+
+int RunCheck(const AppOptions& options, std::ostream& out) {
+  const std::vector<std::string> problems = CheckAssets(options.assetsDir);
+  for (const std::string& p : problems) out << p << "\n";
+  out.flush();
+  return problems.empty() ? 0 : 1;
+}
+
+int RunMain(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  AppOptions options;
+  if (const int status = ParseCommandLine(argc, argv, options, std::cout, std::cerr); status >= 0)
+    return status;
+  if (options.check) return RunCheck(options, std::cout);
+  if (!options.headless)
+    std::fprintf(stderr, "shiftbot: the window isn't available in this build; running headless\n");
+
+  std::ifstream file;
+  std::istream* script = nullptr;
+  if (options.script == "-") {
+    script = &std::cin;
+  } else if (!options.script.empty()) {
+    file.open(options.script);
+    script = &file;
+  }
+  App app(options, std::cout);
+  if (const int status = app.Start(); status != 0) return status;
+  // Without a script (and, until the window exists, without a player) the run ends once the
+  // start scene is up.
+  return script ? app.RunScript(*script) : 0;
+}
+
+}  // namespace sb

@@ -1,0 +1,70 @@
+#pragma once
+// The game as a program: start-up (services, systems, scene files, the start scene), the
+// headless frame loop driven by a script, `--check`, and the entry point main() calls.
+//
+// A run prints only output lines (output.h) on its output stream; diagnostics go to standard
+// error. Exit status: 0 when the script ends or quits, 2 after a script error or a bad option,
+// 1 when start-up fails (no assets, a start scene that doesn't load).
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/output.h"
+#include "platform/core/engine.h"
+
+namespace sb {
+
+class App {
+ public:
+  App(AppOptions options, std::ostream& out);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Installs everything and loads the start scene; 0, or the exit status when that failed.
+  int Start();
+  // Runs a script on the headless clock to its end; the exit status.
+  int RunScript(std::istream& script);
+
+  Engine& engine() { return *engine_; }
+  Output& output() { return output_; }
+  const AppOptions& options() const { return options_; }
+
+  // Tests: scenes made in code instead of the assets folder; call before Start.
+  void UseSceneSource(SceneSource* source, std::vector<std::string> buildList);
+
+ private:
+  struct Installed;
+  void InstallLog();
+  void InstallStore();
+  void InstallClock();
+  void SeedRandom();
+  void AddSystems();
+  void InstallServices();
+  void InstallScenes();
+  void Shutdown();
+  double RunTime() const;  // real seconds since start; the output's and the clock's time
+
+  AppOptions options_;
+  Output output_;
+  std::unique_ptr<LogSink> logSink_;
+  std::unique_ptr<Installed> installed_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<SceneSource> ownSource_;
+  SceneSource* testSource_ = nullptr;
+  std::vector<std::string> testBuildList_;
+  double endTime_ = 0.0;
+  bool started_ = false;
+};
+
+// `--check`: prints every problem of the asset files, one a line; 1 if there is any.
+int RunCheck(const AppOptions& options, std::ostream& out);
+
+// The program.
+int RunMain(int argc, char** argv);
+
+}  // namespace sb

@@ -1,0 +1,43 @@
+#pragma once
+// The command line:
+//   --headless              no window, virtual clock           --script FILE|-   the script to run
+//   --check                 validate every asset file, exit    --data-dir DIR    saved state
+//   --assets DIR            the designer data (assets/)        --scene NAME      start scene
+//   --seed N                game randomness                    --fps N           headless frame
+//   rate
+//   --device-memory MB      --platform desktop|android         --now ISO-8601 with offset
+//   --analytics-status NAME                                     --help
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/clock/clock.h"
+
+namespace sb {
+
+struct AppOptions {
+  bool headless = false;
+  std::string script;  // empty: none; "-": standard input
+  bool check = false;
+  std::filesystem::path dataDir;
+  std::filesystem::path assetsDir;
+  std::string scene = "MainMenu";
+  std::optional<uint64_t> seed;  // none: a fresh one each run
+  int fps = 60;
+  int deviceMemoryMb = 0;  // 0: the machine's
+  std::string platform = "desktop";
+  std::optional<WallClockStart> now;  // none: the machine's clock
+  std::string analyticsStatus = "Available";
+};
+
+// Fills options; returns -1 to go on, else the exit status with its message already printed:
+// 0 after --help, 2 for a bad option or value, 1 when no assets folder can be found.
+int ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::ostream& out,
+                     std::ostream& err);
+
+std::optional<uint64_t> ParseSeed(const std::string& text);
+
+}  // namespace sb

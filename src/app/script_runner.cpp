@@ -1,0 +1,211 @@
+#include "app/script_runner.h"
+
+#include "app/dump.h"
+#include "app/scene_reporter.h"
+#include "platform/data/registry.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/button.h"
+
+namespace sb {
+namespace {
+
+ArgKind KindOfArg(const HandlerArg& arg) {
+  switch (arg.index()) {
+    case 1:
+      return ArgKind::Int;
+    case 2:
+      return ArgKind::Float;
+    case 3:
+      return ArgKind::Bool;
+    case 4:
+      return ArgKind::String;
+    default:
+      return ArgKind::None;
+  }
+}
+
+const char* ArgKindText(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::Bool:
+      return "true or false";
+    case ArgKind::String:
+      return "text";
+  }
+  return "";
+}
+
+// The component of exactly this registered type, as InvokeHandler picks it.
+Component* FindExact(const GameObject& o, const TypeInfo& type) {
+  for (const auto& c : o.components())
+    if (std::type_index(typeid(*c)) == type.type) return c.get();
+  return nullptr;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine, InputState& input, Output& output, ScriptHost& host)
+    : engine_(engine), input_(input), output_(output), host_(host) {}
+
+ScriptRunner::Outcome ScriptRunner::Run(std::istream& script) {
+  std::string text;
+  for (int number = 1; std::getline(script, text); ++number) {
+    const ScriptLine line = ParseScriptLine(text);
+    std::string error = line.error;
+    if (line.ok() && line.command) error = Execute(*line.command);
+    if (!error.empty()) {
+      output_.Line("script-error " + std::to_string(number) + ": " + error);
+      return Outcome::Failed;
+    }
+    if (quit_) return Outcome::Quit;
+  }
+  return Outcome::Ended;
+}
+
+std::string ScriptRunner::Execute(const ScriptCommand& c) {
+  switch (c.kind) {
+    case ScriptCommandKind::Wait:
+      host_.Wait(c.seconds);
+      return {};
+    case ScriptCommandKind::Frames:
+      host_.RunFrames(c.frames);
+      return {};
+    case ScriptCommandKind::Click:
+      return Click(c.name);
+    case ScriptCommandKind::Key:
+    case ScriptCommandKind::Button:
+      Press(c);
+      return {};
+    case ScriptCommandKind::Axis:
+      input_.SetAxis(c.name, c.value);
+      return {};
+    case ScriptCommandKind::Pointer:
+      input_.SetMousePosition({c.x, c.y});
+      return {};
+    case ScriptCommandKind::Call:
+      return Call(c);
+    case ScriptCommandKind::SetPref:
+      return SetPref(c);
+    case ScriptCommandKind::DeletePref:
+      PreferenceStore::Current().DeleteKey(c.name);
+      return {};
+    case ScriptCommandKind::Load:
+      return Load(c.name);
+    case ScriptCommandKind::DumpPrefs:
+      for (const std::string& l : DumpPrefLines(PreferenceStore::Current())) output_.Line(l);
+      return {};
+    case ScriptCommandKind::DumpTime:
+      output_.Line(DumpTimeLine(engine_.time()));
+      return {};
+    case ScriptCommandKind::DumpPath:
+      return DumpPath(c.name);
+    case ScriptCommandKind::Screenshot:
+      return host_.Screenshot(c.name);
+    case ScriptCommandKind::Quit:
+      quit_ = true;
+      return {};
+  }
+  return "unknown command";
+}
+
+void ScriptRunner::Press(const ScriptCommand& c) {
+  const bool key = c.kind == ScriptCommandKind::Key;
+  switch (c.press) {
+    case PressKind::Down:
+    case PressKind::Up: {
+      const bool down = c.press == PressKind::Down;
+      if (key)
+        input_.SetKey(c.key, down);
+      else
+        input_.SetButton(c.name, down);
+      break;
+    }
+    case PressKind::Tap:
+      if (key)
+        input_.TapKey(c.key);
+      else
+        input_.TapButton(c.name);
+      break;
+  }
+}
+
+std::string ScriptRunner::Click(const std::string& path) {
+  GameObject* target = engine_.scenes().FindByPath(path);
+  if (!target) return "click: no object at " + path;
+  Button* button = target->GetComponent<Button>();
+  if (!button) return "click: " + path + " has no Button";
+  // The rules of a real click: an inactive, disabled or blocked button takes none.
+  if (const std::string reason = button->BlockReason(); !reason.empty())
+    return "click: " + path + " is " + reason;
+  button->Press();
+  return {};
+}
+
+std::string ScriptRunner::Call(const ScriptCommand& c) {
+  GameObject* target = engine_.scenes().FindByPath(c.name);
+  if (!target) return "call: no object at " + c.name;
+  const TypeInfo* type = ComponentRegistry::Get().Find(c.component);
+  if (!type) return "call: no component type named '" + c.component + "'";
+  if (!FindExact(*target, *type)) return "call: " + c.name + " has no " + c.component;
+  if (!type->HasHandler(c.method))
+    return "call: " + c.component + " has no handler '" + c.method + "'";
+  HandlerArg arg = c.arg;
+  const HandlerInfo* handler = type->FindHandler(c.method, KindOfArg(arg));
+  // A bare word that reads as a number or true/false still fits a handler that takes text.
+  if (!handler && !c.argQuoted && !c.argText.empty() &&
+      (handler = type->FindHandler(c.method, ArgKind::String)))
+    arg = c.argText;
+  if (!handler) {
+    ArgKind takes = ArgKind::None;
+    for (const HandlerInfo& h : type->handlers)
+      if (h.name == c.method) takes = h.arg;
+    return "call: " + c.component + "." + c.method + " takes " + ArgKindText(takes) + ", not " +
+           ArgKindText(KindOfArg(arg));
+  }
+  InvokeHandler(*target, c.component, c.method, arg);
+  return {};
+}
+
+std::string ScriptRunner::SetPref(const ScriptCommand& c) {
+  PreferenceStore& store = PreferenceStore::Current();
+  switch (KindOf(c.pref)) {
+    case PrefKind::Int:
+      store.SetInt(c.name, std::get<int32_t>(c.pref));
+      break;
+    case PrefKind::Float:
+      store.SetFloat(c.name, std::get<float>(c.pref));
+      break;
+    case PrefKind::String:
+      store.SetString(c.name, std::get<std::string>(c.pref));
+      break;
+  }
+  return {};
+}
+
+std::string ScriptRunner::Load(const std::string& scene) {
+  const auto* reporter = engine_.GetSystem<SceneReporter>();
+  const std::size_t before = reporter ? reporter->activated().size() : 0;
+  engine_.scenes().LoadScene(scene);
+  host_.RunFrames(1);  // loads happen at the end of a frame
+  bool loaded = engine_.scenes().GetActiveScene().name() == scene;
+  if (reporter) {
+    loaded = false;
+    for (std::size_t i = before; i < reporter->activated().size(); ++i)
+      loaded |= reporter->activated()[i] == scene;
+  }
+  return loaded ? std::string() : "load: scene '" + scene + "' couldn't be loaded";
+}
+
+std::string ScriptRunner::DumpPath(const std::string& path) {
+  const GameObject* o = engine_.scenes().FindByPath(path);
+  if (!o) return "dump: no object at " + path;
+  for (const std::string& l : DumpObjectLines(*o)) output_.Line(l);
+  return {};
+}
+
+}  // namespace sb
