@@ -1,0 +1,96 @@
+#include "platform/data/check_assets.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/core/asset.h"
+#include "platform/core/engine.h"
+#include "platform/data/build_list.h"
+#include "platform/data/json_file.h"
+#include "platform/data/scene_loader.h"
+
+namespace sb {
+namespace {
+
+// Files under dir (recursively) with one of the extensions, as paths relative to dir, sorted.
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir,
+                                           const std::vector<std::string>& extensions) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return out;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           dir, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string ext = it->path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      out.push_back(it->path().lexically_relative(dir));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "enemies/soldier" for "enemies/soldier.json".
+std::string NameOf(const std::filesystem::path& relative) {
+  return (relative.parent_path() / relative.stem()).generic_string();
+}
+
+}  // namespace
+
+std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
+  std::vector<std::string> problems = ReadBuildList(assetsRoot).errors;
+  std::set<const Asset*> before;
+  for (const auto& a : Assets::All()) before.insert(a.get());
+  {
+    Engine engine;
+    JsonSceneSource source(engine, assetsRoot);
+    for (const auto& relative : FilesIn(assetsRoot / "scenes", {".json"})) {
+      const std::string name = NameOf(relative);
+      if (!IsValidSceneName(name)) {
+        problems.push_back(source.DisplayPath("scenes" / relative) +
+                           ": /: not a scene name (letters, digits, _ and - only, directly in "
+                           "scenes/)");
+        continue;
+      }
+      std::string error;
+      std::unique_ptr<SceneData> data = source.Read(name, error);
+      if (!data) {
+        problems.push_back(error);
+        continue;
+      }
+      Scene scene(name, -1);
+      for (std::string& p : source.BuildAll(*data, scene)) problems.push_back(std::move(p));
+    }
+    for (const auto& relative : FilesIn(assetsRoot / "prefabs", {".json"})) {
+      const std::string name = NameOf(relative);
+      if (!IsValidAssetName(name)) {
+        problems.push_back(source.DisplayPath("prefabs" / relative) +
+                           ": /: not a prefab name (letters, digits, _ and - in each part)");
+        continue;
+      }
+      source.LoadPrefab(name, problems);
+    }
+    for (const AssetKind* kind : AssetKinds::All()) {
+      for (const auto& relative : FilesIn(assetsRoot / kind->folder, kind->extensions)) {
+        const std::string name = NameOf(relative);
+        if (!IsValidAssetName(name)) {
+          problems.push_back(source.DisplayPath(kind->folder / relative) +
+                             ": /: not an asset name (letters, digits, _ and - in each part)");
+          continue;
+        }
+        source.LoadAsset(*kind->type, name, problems);
+      }
+    }
+  }
+  // What the check loaded goes again; the game's own assets stay.
+  std::vector<const Asset*> added;
+  for (const auto& a : Assets::All())
+    if (!before.count(a.get())) added.push_back(a.get());
+  for (const Asset* a : added) Assets::Remove(*a);
+
+  std::sort(problems.begin(), problems.end());
+  problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
+  return problems;
+}
+
+}  // namespace sb

@@ -1,0 +1,53 @@
+#include "platform/data/json_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace sb {
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(QuickJsonTest, ReadsWhatNlohmannReadsWithTheSameTypes) {
+  for (const char* text : {
+           R"({"a": [1, -2, 3.5, -0, 0.0, 1e3, 2E-2, 18446744073709551615, -9223372036854775808],
+               "b": {"c": true, "d": false, "e": null}, "s": "tab\t \"q\" \\ \/ \n \b\f\r"})",
+           "\"caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80\"",
+           R"({"k": 1, "k": [2]})",  // a repeated key keeps its last value
+           R"(  [ ]  )", R"({})", "18446744073709551616", "-9223372036854775809",
+           "12345678901234567890123"}) {
+    const Json full = Json::parse(text);
+    Json quick;
+    ASSERT_TRUE(QuickParseJson(text, quick)) << text;
+    EXPECT_EQ(quick.dump(), full.dump()) << text;
+    EXPECT_EQ(quick.type(), full.type()) << text;
+  }
+  Json quick;
+  ASSERT_TRUE(QuickParseJson("[18446744073709551615, -1, 1, 1.0]", quick));
+  EXPECT_TRUE(quick[0].is_number_unsigned());
+  EXPECT_TRUE(quick[1].is_number_integer() && !quick[1].is_number_unsigned());
+  EXPECT_TRUE(quick[2].is_number_unsigned());
+  EXPECT_TRUE(quick[3].is_number_float());
+}
+
+TEST(QuickJsonTest, DeclinesWhatItDoesNotHandleAndParseJsonStillReadsIt) {
+  for (const char* text : {"\"\\u00e9\"", "\xef\xbb\xbf{}", "1e400", "[1,]", "{\"a\" 1}", "01",
+                           "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "tru", ""}) {
+    Json doc;
+    EXPECT_FALSE(QuickParseJson(text, doc)) << text;
+    EXPECT_TRUE(doc.is_null());
+  }
+  Json doc;
+  std::string error;
+  EXPECT_TRUE(ParseJson("f.json", "\"\\u00e9\"", doc, error));
+  EXPECT_EQ(doc.get<std::string>(), "\xc3\xa9");
+  EXPECT_TRUE(ParseJson("f.json", "\xef\xbb\xbf{\"a\": 1}", doc, error));
+  EXPECT_FALSE(ParseJson("f.json", "1e400", doc, error));
+  EXPECT_EQ(error, "f.json: /: invalid JSON: number overflow parsing '1e400'");
+  std::string deep(1000, '[');
+  deep += std::string(1000, ']');
+  EXPECT_TRUE(ParseJson("f.json", deep, doc, error));
+}
+
+}  // namespace
+}  // namespace sb
