@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class Runner : public ComponentOf<Runner> {
   Routine Throws() {
     co_await NextFrame{};
     throw std::runtime_error("boom");
+  }
+
+  Routine WaitsOnShared(std::shared_ptr<int> value) {
+    auto ready = [value] { return *value > 0; };
+    co_await WaitUntil{ready};
+    steps.push_back("ready");
   }
 
   Routine DeactivatesItself() {
@@ -119,6 +126,16 @@ TEST_F(RoutineTest, DestroyingTheOwnerStopsAndFreesItsRoutines) {
   engine.Destroy(object);
   Frames(3);
   EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, StoppingMidWaitFreesThePredicateOnce) {
+  auto value = std::make_shared<int>(0);
+  runner.StartCoroutine(runner.WaitsOnShared(value));
+  Frames(2);
+  EXPECT_EQ(value.use_count(), 4);  // ours, the parameter, the local lambda, the wait's copy
+  object.SetActive(false);
+  EXPECT_EQ(value.use_count(), 1);
+  EXPECT_TRUE(runner.steps.empty());
 }
 
 TEST_F(RoutineTest, RoutineCanDeactivateItsOwnObject) {
