@@ -36,7 +36,7 @@ void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<>) 
                      : kind == WaitKind::RealTime ? s.time_->unscaledTimeAsDouble()
                                                   : s.time_->timeAsDouble();
   task.until = now + seconds;
-  task.predicate = std::move(predicate);
+  task.predicate = std::exchange(predicate, nullptr);
 }
 
 Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(RoutineHandle h) {

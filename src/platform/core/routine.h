@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -35,10 +36,16 @@ struct WaitForSecondsRealtime {
 };
 struct NextFrame {};
 struct WaitForFixedUpdate {};
+// Not aggregates on purpose: g++ 12 mishandles aggregate temporaries with non-trivial members
+// in a co_await expression (destroys their copy twice).
 struct WaitUntil {
+  template <class F>
+  explicit WaitUntil(F f) : predicate(std::move(f)) {}
   std::function<bool()> predicate;  // tested once per frame
 };
 struct WaitWhile {
+  template <class F>
+  explicit WaitWhile(F f) : predicate(std::move(f)) {}
   std::function<bool()> predicate;
 };
 
@@ -108,11 +115,13 @@ struct Routine::promise_type {
   WaitAwaiter await_transform(WaitForFixedUpdate) {
     return {this, WaitKind::FixedUpdate, 0, {}};
   }
-  WaitAwaiter await_transform(WaitUntil w) {
-    return {this, WaitKind::Until, 0, std::move(w.predicate)};
+  // Taken by reference and emptied: g++ 12 may destroy a temporary of the co_await
+  // expression twice, which is harmless only for an empty std::function.
+  WaitAwaiter await_transform(WaitUntil&& w) {
+    return {this, WaitKind::Until, 0, std::exchange(w.predicate, nullptr)};
   }
-  WaitAwaiter await_transform(WaitWhile w) {
-    return {this, WaitKind::While, 0, std::move(w.predicate)};
+  WaitAwaiter await_transform(WaitWhile&& w) {
+    return {this, WaitKind::While, 0, std::exchange(w.predicate, nullptr)};
   }
   // Waits until a routine started elsewhere has ended.
   WaitAwaiter await_transform(RoutineHandle h);
