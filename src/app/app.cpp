@@ -7,15 +7,20 @@
 #include <system_error>
 
 #include "app/scene_reporter.h"
+#include "app/script_feed.h"
 #include "app/script_runner.h"
+#include "app/windowed.h"
 #include "platform/audio/audio_system.h"
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/build_list.h"
 #include "platform/data/check_assets.h"
+#include "platform/data/field_codecs.h"
 #include "platform/data/scene_loader.h"
+#include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/services/services.h"
 #include "platform/store/sqlite_preference_store.h"
@@ -23,6 +28,10 @@
 
 namespace sb {
 namespace {
+
+// The scenes where the player steers a robot: the cursor stays hidden there until the game asks
+// for it.
+const std::vector<std::string> kGameplayScenes = {"GamePlay", "Level1", "OpenWorld"};
 
 // The headless frame loop: a virtual clock that advances exactly 1/fps each frame.
 class HeadlessHost final : public ScriptHost {
@@ -59,6 +68,8 @@ struct App::Installed {
   Analytics* previousAnalytics = nullptr;
   std::unique_ptr<UrlOpener> urls;
   UrlOpener* previousUrls = nullptr;
+  std::unique_ptr<LocalNotifications> notifications;
+  LocalNotifications* previousNotifications = nullptr;
 };
 
 App::App(AppOptions options, std::ostream& out)
@@ -74,6 +85,10 @@ void App::UseSceneSource(SceneSource* source, std::vector<std::string> buildList
 }
 
 int App::Start() {
+  // Before the log goes to the output: a missing display is said on standard error.
+  if (!options_.headless) {
+    if (const int status = OpenWindow(); status != 0) return status;
+  }
   started_ = true;
   InstallLog();
   engine_ = std::make_unique<Engine>();
@@ -82,13 +97,36 @@ int App::Start() {
   InstallClock();
   SeedRandom();
   AddSystems();
+  if (window_) {
+    std::string error;
+    if (!window_->Attach(*engine_, engine_->GetSystem<InputSystem>()->state(), error)) {
+      std::fprintf(stderr, "shiftbot: the window can't draw: %s\n", error.c_str());
+      return 1;
+    }
+  }
   InstallServices();
+  ShowDueNotifications();
   InstallScenes();
   return engine_->scenes().LoadSceneNow(options_.scene) ? 0 : 1;  // a failure is logged
 }
 
 double App::RunTime() const {
-  return engine_ ? engine_->time().unscaledTimeAsDouble() : endTime_;
+  if (!engine_) return endTime_;
+  if (realStart_)
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - *realStart_).count();
+  return engine_->time().unscaledTimeAsDouble();
+}
+
+int App::OpenWindow() {
+  realStart_ = std::chrono::steady_clock::now();
+  WindowedDef def = DefaultWindowedDef();
+  def.fontFile = options_.assetsDir / "fonts" / "DejaVuSans.ttf";
+  def.screenshotDir = options_.dataDir / "screenshots";
+  std::string error;
+  window_ = WindowedPlatform::Open(def, error);
+  if (window_) return 0;
+  std::fprintf(stderr, "shiftbot: %s\n", error.c_str());
+  return 1;
 }
 
 void App::InstallLog() {
@@ -130,8 +168,12 @@ void App::AddSystems() {
   engine_->AddSystem<SceneReporter>(output_);
   engine_->AddSystem<InputSystem>();
   engine_->AddSystem<TweenEngine>();
-  engine_->AddSystem<AudioSystem>();  // the silent backend: headless runs have no sound device
+  engine_->AddSystem<AudioSystem>();  // silent; the window puts the mixer in
   engine_->AddSystem<PhysicsWorld>();
+  NavMeshSystemDef nav;
+  nav.cacheDirectory = options_.dataDir / "navmesh";
+  engine_->AddSystem<NavMeshSystem>(nav);
+  engine_->AddSystem<CursorSystem>(kGameplayScenes);
 }
 
 void App::InstallServices() {
@@ -143,6 +185,8 @@ void App::InstallServices() {
   DeviceDef device = DefaultDeviceDef();
   device.memoryMb = options_.deviceMemoryMb;  // 0: the machine's
   s.device = std::make_unique<Device>(device);
+  if (WindowedPlatform* window = window_.get())
+    s.device->SetVibrationHook([window] { window->input().Rumble(); });
   s.previousDevice = Services::Install(s.device.get());
 
   s.ads = std::make_unique<AdService>();
@@ -165,6 +209,18 @@ void App::InstallServices() {
   s.urls = std::make_unique<UrlOpener>(urls);
   s.urls->SetOutput(&output_);
   s.previousUrls = Services::Install(s.urls.get());
+
+  LocalNotificationsDef notifications{options_.dataDir, [clock] { return clock->NowUtc(); }};
+  s.notifications = std::make_unique<LocalNotifications>(notifications);
+  s.notifications->SetOutput(&output_);
+  s.previousNotifications = Services::Install(s.notifications.get());
+}
+
+// What became due while the game wasn't running is shown once, now.
+void App::ShowDueNotifications() {
+  for (const PendingNotification& p : installed_->notifications->TakeDue())
+    output_.Line("notify show " + std::to_string(p.record.id) + " " +
+                 QuoteText(p.record.title) + " " + QuoteText(p.record.message));
 }
 
 void App::InstallScenes() {
@@ -182,9 +238,29 @@ void App::InstallScenes() {
 
 int App::RunScript(std::istream& script) {
   if (!engine_) return 1;  // Start failed or never ran
-  HeadlessHost host(*engine_, options_.fps);
-  ScriptRunner runner(*engine_, engine_->GetSystem<InputSystem>()->state(), output_, host);
-  return runner.Run(script) == ScriptRunner::Outcome::Failed ? 2 : 0;
+  InputState& input = engine_->GetSystem<InputSystem>()->state();
+  if (!window_) {
+    HeadlessHost host(*engine_, options_.fps);
+    ScriptRunner runner(*engine_, input, output_, host);
+    return runner.Run(script) == ScriptRunner::Outcome::Failed ? 2 : 0;
+  }
+  // A script's waits are measured, so a pause would only skew them: scripted runs don't pause.
+  WindowedPlatform& window = *window_;
+  window.SetPauseOnFocusLoss(false);
+  WindowedHost host(window);
+  ScriptFeed feed(
+      script, &script == &std::cin, [&window] { window.Frame(); },
+      [&window] { return window.quitRequested(); });
+  ScriptRunner runner(*engine_, input, output_, host);
+  window.RestartFrameClock();
+  return runner.Run(feed.stream()) == ScriptRunner::Outcome::Failed ? 2 : 0;
+}
+
+int App::RunWindow() {
+  if (!engine_ || !window_) return 1;
+  window_->RestartFrameClock();
+  window_->RunUntilQuit();
+  return 0;
 }
 
 void App::Shutdown() {
@@ -194,8 +270,11 @@ void App::Shutdown() {
   // from here on keep the run's last time.
   endTime_ = RunTime();
   engine_.reset();
+  window_.reset();
   ownSource_.reset();
   Installed& s = *installed_;
+  Services::Install(s.previousNotifications);
+  s.notifications.reset();
   Services::Install(s.previousUrls);
   s.urls.reset();
   Services::Install(s.previousAnalytics);
@@ -220,15 +299,26 @@ int RunCheck(const AppOptions& options, std::ostream& out) {
   return problems.empty() ? 0 : 1;
 }
 
+int RunListNotifications(const AppOptions& options, std::ostream& out) {
+  const WallClockStart now = options.now ? *options.now : Clock::MachineNow();
+  const LocalNotifications service({options.dataDir, [now] { return now.utc; }});
+  if (service.Pending().empty()) out << "no pending notifications\n";
+  for (const PendingNotification& p : service.Pending()) {
+    out << p.record.id << " " << FormatIsoDateTime({p.dueUtc, now.utcOffset}) << " "
+        << QuoteText(p.record.title) << " " << QuoteText(p.record.message)
+        << (p.dueUtc <= now.utc ? " (due)" : "") << "\n";
+  }
+  out.flush();
+  return 0;
+}
+
 int RunMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   AppOptions options;
   if (const int status = ParseCommandLine(argc, argv, options, std::cout, std::cerr); status >= 0)
     return status;
   if (options.check) return RunCheck(options, std::cout);
-  if (!options.headless)
-    std::fprintf(stderr, "shiftbot: the window isn't available in this build; running headless\n");
-
+  if (options.notifications) return RunListNotifications(options, std::cout);
   std::ifstream file;
   std::istream* script = nullptr;
   if (options.script == "-") {
@@ -239,9 +329,9 @@ int RunMain(int argc, char** argv) {
   }
   App app(options, std::cout);
   if (const int status = app.Start(); status != 0) return status;
-  // Without a script (and, until the window exists, without a player) the run ends once the
-  // start scene is up.
-  return script ? app.RunScript(*script) : 0;
+  if (script) return app.RunScript(*script);
+  // Headless without a script, the run ends once the start scene is up.
+  return options.headless ? 0 : app.RunWindow();
 }
 
 }  // namespace sb

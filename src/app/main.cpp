@@ -1,5 +1,15 @@
+#include <SDL.h>
+
 #include "app/app.h"
+#include "menus/application_quit.h"
 
 int main(int argc, char** argv) {
+  // The game's own quit ends a windowed run as closing the window does; a headless run has no
+  // event queue, so there the request is only logged.
+  sb::ApplicationQuit::SetHandler([] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
   return sb::RunMain(argc, argv);
 }

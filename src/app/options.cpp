@@ -70,6 +70,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   cli.add_option("--script", o.script, "Automation script to run ('-' for standard input)")
       ->type_name("FILE");
   cli.add_flag("--check", o.check, "Validate every scene, prefab and clip file, then exit");
+  cli.add_flag("--notifications", o.notifications,
+               "List the pending notifications with their due local time, then exit");
   cli.add_option("--data-dir", dataDir,
                  "Saved state (default $XDG_DATA_HOME/shiftbot or ~/.local/share/shiftbot)")
       ->type_name("DIR");

@@ -6,7 +6,7 @@
 //   --seed N                game randomness                    --fps N           headless frame
 //   rate
 //   --device-memory MB      --platform desktop|android         --now ISO-8601 with offset
-//   --analytics-status NAME                                     --help
+//   --analytics-status NAME  --notifications (list pending, exit)     --help
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,7 @@ struct AppOptions {
   bool headless = false;
   std::string script;  // empty: none; "-": standard input
   bool check = false;
+  bool notifications = false;  // list the pending notifications and exit
   std::filesystem::path dataDir;
   std::filesystem::path assetsDir;
   std::string scene = "MainMenu";

@@ -12,6 +12,7 @@ Analytics* installedAnalytics = nullptr;
 UrlOpener* installedUrls = nullptr;
 Device* installedDevice = nullptr;
 AppInfo* installedApp = nullptr;
+LocalNotifications* installedNotifications = nullptr;
 
 template <class T>
 T* Swap(T*& slot, T* service) {
@@ -46,6 +47,9 @@ Device* Services::Install(Device* service) {
 }
 AppInfo* Services::Install(AppInfo* info) {
   return Swap(installedApp, info);
+}
+LocalNotifications* Services::Install(LocalNotifications* service) {
+  return Swap(installedNotifications, service);
 }
 
 AdService& Services::ads() {
@@ -84,6 +88,14 @@ const AppInfo& Services::app() {
   if (installedApp) return *installedApp;
   static const AppInfo defaults;  // plain data: the defaults serve, no warning needed
   return defaults;
+}
+
+LocalNotifications& Services::notifications() {
+  if (installedNotifications) return *installedNotifications;
+  static bool warned = false;
+  static LocalNotifications standIn{LocalNotifications::StandIn{}};
+  WarnOnce(warned, "local-notification service");
+  return standIn;
 }
 
 }  // namespace sb

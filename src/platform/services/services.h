@@ -6,13 +6,14 @@
 //
 //   Install(&service)       installs one (not owned; keep it alive); returns the previous one
 //   Uninstall<T>()          removes it; returns it
-//   ads(), analytics(), urls(), device(), app()   the installed ones
+//   ads(), analytics(), urls(), device(), app(), notifications()   the installed ones
 //   ScopedService<T>        installs for a scope and puts the previous one back (tests)
 
 #include "platform/services/ad_service.h"
 #include "platform/services/analytics.h"
 #include "platform/services/app_info.h"
 #include "platform/services/device.h"
+#include "platform/services/local_notifications.h"
 #include "platform/services/url_opener.h"
 
 namespace sb {
@@ -24,6 +25,7 @@ class Services {
   static UrlOpener* Install(UrlOpener* service);
   static Device* Install(Device* service);
   static AppInfo* Install(AppInfo* info);
+  static LocalNotifications* Install(LocalNotifications* service);
   template <class T>
   static T* Uninstall() {
     return Install(static_cast<T*>(nullptr));
@@ -34,6 +36,7 @@ class Services {
   static UrlOpener& urls();
   static Device& device();
   static const AppInfo& app();
+  static LocalNotifications& notifications();
 };
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/pointer_handler.h"
 #include "platform/ui/raycast.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -11,6 +12,9 @@ namespace {
 Selectable* HoverTarget(const UiHit& hit) {
   if (hit.button) return hit.button;
   return hit.slider;
+}
+PointerHandler* AsHandler(Component* c) {
+  return c ? dynamic_cast<PointerHandler*>(c) : nullptr;
 }
 }  // namespace
 
@@ -31,6 +35,11 @@ void UiPointer::Press(const Vec2& pixel) {
   const UiHit hit = UiRaycastScreen(pixel);
   Hover(HoverTarget(hit));
   canvas_ = Ref<Canvas>(hit.canvas);
+  if (PointerHandler* handler = AsHandler(hit.handler)) {
+    handler_ = Ref<Component>(hit.handler);
+    handler->OnPointerDown(hit.point);
+    return;
+  }
   pressedButton_ = Ref<Button>(hit.button);
   slider_ = Ref<Slider>(hit.slider);
   scrollRect_ = Ref<ScrollRect>(hit.scrollRect);
@@ -44,6 +53,10 @@ void UiPointer::Press(const Vec2& pixel) {
 void UiPointer::Drag(const Vec2& pixel) {
   const Canvas* canvas = canvas_.Get();
   if (!canvas) return;
+  if (PointerHandler* handler = AsHandler(handler_.Get())) {
+    handler->OnPointerDrag(canvas->ScreenToCanvas(pixel));
+    return;
+  }
   const Vec2 moved = pixel - pressPosition_;
   if (!dragging_ && glm::dot(moved, moved) >= kDragThreshold * kDragThreshold) dragging_ = true;
   if (Slider* slider = slider_.Get()) {
@@ -74,6 +87,12 @@ bool UiPointer::Release(const Vec2& pixel) {
 }
 
 void UiPointer::Cancel() {
+  if (PointerHandler* handler = AsHandler(handler_.Get())) {
+    const Canvas* canvas = canvas_.Get();
+    handler_.Reset();
+    handler->OnPointerUp(canvas ? canvas->ScreenToCanvas(position_) : position_);
+  }
+  handler_.Reset();
   if (Button* button = pressedButton_.Get()) button->SetPressed(false);
   if (Slider* slider = slider_.Get()) slider->SetPressed(false);
   pressedButton_.Reset();

@@ -3,7 +3,8 @@
 // down, so the windowed runner flips it). Press and release over the same button click it;
 // a press on a slider sets its value and a drag moves it; a drag on a scroll view (or on a
 // button inside one) scrolls it, and a drag past kDragThreshold cancels the button's click.
-// Hovering highlights the button under the pointer.
+// Hovering highlights the button under the pointer. A press on a pointer handler (an on-screen
+// stick or button, pointer_handler.h) goes to it alone, with every move and the release.
 //
 //   MoveTo(pixel)                     the pointer moved (hover; a drag while pressed)
 //   Press(pixel), Release(pixel)      Release returns whether a button was clicked
@@ -18,6 +19,7 @@ namespace sb {
 
 class Button;
 class Canvas;
+class Component;
 class ScrollRect;
 class Selectable;
 class Slider;
@@ -48,6 +50,7 @@ class UiPointer {
   Ref<Button> pressedButton_;
   Ref<Slider> slider_;
   Ref<ScrollRect> scrollRect_;
+  Ref<Component> handler_;  // a PointerHandler that took the press
   Ref<Canvas> canvas_;  // of the press, for turning pixels into its coordinates
 };
 

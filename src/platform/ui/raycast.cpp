@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/pointer_handler.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -166,6 +167,10 @@ void FindReceivers(UiHit& hit) {
   for (GameObject* o = &hit.graphic->gameObject(); o; o = o->parent()) {
     for (const auto& c : o->components()) {
       if (!c->enabled()) continue;
+      if (!hit.button && !dragFound && !hit.handler && dynamic_cast<PointerHandler*>(c.get())) {
+        hit.handler = c.get();
+        return;
+      }
       if (auto* b = dynamic_cast<Button*>(c.get())) {
         if (!hit.button) hit.button = b;
       } else if (dragFound) {

@@ -7,7 +7,8 @@
 // catches the point; it just does nothing with it.
 //
 //   UiHit                             the graphic hit, its canvas and point, and the button and
-//                                     the slider or scroll view that would receive it
+//                                     the slider or scroll view that would receive it, or the
+//                                     pointer handler (pointer_handler.h) that takes it instead
 //   UiRaycast(canvasPoint)            a point in canvas coordinates (the same in every canvas at
 //                                     the reference resolution)
 //   UiRaycastScreen(pixel)            a screen point, turned into each canvas's coordinates
@@ -18,6 +19,7 @@ namespace sb {
 
 class Button;
 class Canvas;
+class Component;
 class Graphic;
 class ScrollRect;
 class Slider;
@@ -31,6 +33,8 @@ struct UiHit {
   Button* button = nullptr;
   Slider* slider = nullptr;
   ScrollRect* scrollRect = nullptr;
+  // A component that is a PointerHandler, when one is nearer than all of those.
+  Component* handler = nullptr;
 
   explicit operator bool() const { return graphic != nullptr; }
 };

@@ -1,0 +1,188 @@
+// The windowed game's start-up and memory, on the real program: from starting `shiftbot` to the
+// end of its first frame in "MainMenu" (the menu drawn, presented and taking input), and the
+// peak resident memory of a run through the menu and into a gameplay scene. The parts of the
+// start that the window adds (window and GL context, renderer, mixer) are timed in-process.
+//
+// Without a display the program runs itself again under xvfb-run, as the rendered tests do.
+// Sound goes to SDL's dummy driver, as on a machine without a sound card.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/windowed.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+
+namespace sb {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path Program() {
+  // build/<dir>/bench/window_bench -> build/<dir>/src/shiftbot
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "shiftbot";
+}
+
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+Child Spawn(const fs::path& dataDir, const fs::path& script) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) std::abort();
+  Child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    const std::string program = Program().string(), data = dataDir.string(), s = script.string();
+    execl(program.c_str(), program.c_str(), "--data-dir", data.c_str(), "--seed", "1", "--scene",
+          "MainMenu", "--script", s.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  c.out = fdopen(pipeFds[0], "r");
+  return c;
+}
+
+// Reads the child's lines until one holds `marker`; false at the end of its output.
+bool ReadUntil(Child& c, const char* marker) {
+  char line[4096];
+  while (std::fgets(line, sizeof line, c.out))
+    if (std::strstr(line, marker)) return true;
+  return false;
+}
+
+rusage Reap(Child& c) {
+  char line[4096];
+  while (std::fgets(line, sizeof line, c.out)) {
+  }
+  std::fclose(c.out);
+  int status = 0;
+  rusage usage{};
+  wait4(c.pid, &status, 0, &usage);
+  return usage;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char pattern[] = "/tmp/sb-window-bench-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void BM_StartToFirstInteractiveFrame(benchmark::State& state) {
+  TempDir dir;
+  const fs::path script = dir.path / "first.script";
+  std::ofstream(script) << "frames 1\ndump time\nquit\n";
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    Child c = Spawn(dir.path / "data", script);
+    const bool reached = ReadUntil(c, " time timeScale=");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Reap(c);
+    if (!reached) {
+      state.SkipWithError("the program ended before its first frame");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StartToFirstInteractiveFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+void BM_PeakMemoryMenuThenGameplay(benchmark::State& state) {
+  TempDir dir;
+  const fs::path script = dir.path / "tour.script";
+  std::ofstream(script) << "wait 2\nload GamePlay\nwait 2\nquit\n";
+  double peakMb = 0.0;
+  for (auto _ : state) {
+    Child c = Spawn(dir.path / "data", script);
+    const rusage usage = Reap(c);
+    peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
+  }
+  state.counters["peak_MB"] = peakMb;
+}
+BENCHMARK(BM_PeakMemoryMenuThenGameplay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The window's share of the start: window and GL context, renderer (shaders, font), mixer, and
+// a first frame of an empty scene.
+void BM_OpenWindowRendererAndMixer(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    WindowedDef def = DefaultWindowedDef();
+    auto platform = WindowedPlatform::Open(def, error);
+    const Clock::time_point opened = Clock::now();
+    Engine engine;
+    InputState& input = engine.AddSystem<InputSystem>().state();
+    engine.AddSystem<AudioSystem>();
+    if (!platform || !platform->Attach(engine, input, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    const Clock::time_point attached = Clock::now();
+    platform->Frame();
+    const Clock::time_point framed = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(framed - start).count());
+    state.counters["window_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(opened - start).count(),
+                           benchmark::Counter::kAvgIterations);
+    state.counters["renderer_mixer_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(attached - opened).count(),
+                           benchmark::Counter::kAvgIterations);
+    // Leaving the scope, the engine goes before the window it draws in.
+  }
+  Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_OpenWindowRendererAndMixer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace sb
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if ((!display || !*display) && !std::getenv("SB_WINDOW_BENCH_XVFB") &&
+      access("/usr/bin/xvfb-run", X_OK) == 0) {
+    setenv("SB_WINDOW_BENCH_XVFB", "1", 1);
+    std::vector<char*> args;
+    static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s", screen[] = "-screen 0 1280x720x24";
+    args.insert(args.end(), {xvfb, a, s, screen});
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+  }
+  if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "menus/main_menu.h"
+
+#include <climits>
+#include <string>
+
+#include "menus/application_quit.h"
+#include "menus/menu_links.h"
+#include "menus/pref_keys.h"
+#include "menus/preferences.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/input/cursor.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
+#include "platform/store/preference_store.h"
+#include "services/ads_utility.h"
+
+namespace sb {
+
+SB_REGISTER(MainMenu) {
+  t.Field("ExitDialog", &MainMenu::ExitDialog)
+      .Field("coins", &MainMenu::coins)
+      .Field("welcomeBonus", &MainMenu::welcomeBonus)
+      .Field("menuScreen", &MainMenu::menuScreen)
+      .Handler("PlayBtn", &MainMenu::PlayBtn)
+      .Handler("Exit", &MainMenu::Exit)
+      .Handler("YesExit", &MainMenu::YesExit)
+      .Handler("WelcomeBonusOff", &MainMenu::WelcomeBonusOff)
+      .Handler("ShowCoins", &MainMenu::ShowCoins)
+      .Handler("MoreFunBtn", &MainMenu::MoreFunBtn)
+      .Handler("RateUsLink", &MainMenu::RateUsLink)
+      .Handler("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+}
+
+SB_REGISTER(closedemo) {
+  t.Handler("CloseDemo", &closedemo::CloseDemo);
+}
+
+namespace {
+
+void SetActive(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+// A balance near the top of the range stays there instead of wrapping negative.
+std::int32_t AddCoins(std::int32_t balance, std::int32_t amount) {
+  const long long sum = static_cast<long long>(balance) + amount;
+  return sum > INT_MAX ? INT_MAX : static_cast<std::int32_t>(sum);
+}
+
+}  // namespace
+
+void MainMenu::Awake() {
+  mainMenu = Ref<MainMenu>(this);
+}
+
+void MainMenu::OnEnable() {
+  Cursor::SetLockState(CursorLockMode::None);
+  Cursor::SetVisible(true);
+  AdsUtility::showBanner(0, AdsUtility::BannerViewNormal);
+  AdsUtility::hideBanner(AdsUtility::BannerViewRectangle);
+}
+
+void MainMenu::Start() {
+  Services::analytics().DesignEvent("MainMenu_Screen");
+  GameTime().SetTimeScale(1.0f);
+  SetAudioListenerPaused(false);
+  if (PreferenceStore::Current().GetInt(pref_keys::kWelcomeBonus, 0) == 0) {
+    SetActive(menuScreen, false);
+    SetActive(welcomeBonus, true);
+  }
+  AdsUtility::showBanner(0, AdsUtility::BannerViewNormal);
+  ShowCoins();
+}
+
+void MainMenu::Update() {
+  if (Services::app().platform != RuntimePlatform::Android) return;
+  if (!Input::GetKeyDown(Key::Escape)) return;
+  AdsUtility::showAd(0);
+  SetActive(ExitDialog, true);
+}
+
+void MainMenu::PlayBtn() {
+  AdsUtility::showAd(1);
+  AdsUtility::hideBanner(AdsUtility::BannerViewNormal);
+  AdsUtility::showBanner(1, AdsUtility::BannerViewRectangle);
+  Scenes().LoadScene(2);
+}
+
+void MainMenu::Exit() {
+  SetActive(ExitDialog, true);
+}
+
+void MainMenu::YesExit() {
+  ApplicationQuit::Request();
+}
+
+void MainMenu::WelcomeBonusOff() {
+  // Paid once per saved state: a second press while the first is counting, or after it paid,
+  // would otherwise pay again.
+  if (welcomePending_ || PreferenceStore::Current().GetInt(pref_keys::kWelcomeBonus, 0) != 0)
+    return;
+  welcomePending_ = true;
+  StartCoroutine(WelcomeRoutine());
+}
+
+Routine MainMenu::WelcomeRoutine() {
+  // The star burst of the welcome panel replays by itself each time the panel is shown; the
+  // effect kit has no shared controller to reset yet.
+  co_await WaitForSecondsRealtime{kWelcomeDelaySeconds};
+  PreferenceStore::Current().SetInt(pref_keys::kWelcomeBonus, 1);
+  Preferences& record = Preferences::Instance();
+  record.SetCoins(AddCoins(record.Coins(), kWelcomeBonusCoins));
+  SetActive(welcomeBonus, false);
+  SetActive(menuScreen, true);
+  if (Text* label = coins.Get()) label->text = std::to_string(record.Coins());
+  welcomePending_ = false;
+}
+
+void MainMenu::ShowCoins() {
+  if (Text* label = coins.Get()) label->text = std::to_string(Preferences::Instance().Coins());
+}
+
+void MainMenu::MoreFunBtn() {
+  Services::urls().Open(menu_links::kDeveloperPage);
+}
+
+void MainMenu::RateUsLink() {
+  Services::urls().Open(menu_links::kStorePage);
+}
+
+void MainMenu::PrivacyPolicy() {
+  Services::urls().Open(menu_links::kPrivacyPolicy);
+}
+
+void closedemo::CloseDemo() {
+  ApplicationQuit::Request();
+}
+
+}  // namespace sb

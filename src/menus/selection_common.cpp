@@ -1,0 +1,38 @@
+#include "menus/selection_common.h"
+
+#include "platform/core/game_object.h"
+#include "platform/services/services.h"
+#include "services/ads_utility.h"
+
+namespace sb {
+
+namespace {
+constexpr int kNormalBannerPlacement = 0;
+constexpr int kRectangleBannerPlacement = 1;
+// The scene is read at 0.9 and only switched on the next frame; the bar is full by then.
+constexpr float kLoadReadProgress = 0.9f;
+}  // namespace
+
+void ShowScreenBanner() {
+  AdsUtility::showBanner(kNormalBannerPlacement, AdsUtility::BannerViewNormal);
+  AdsUtility::hideBanner(AdsUtility::BannerViewRectangle);
+}
+
+void ShowLevelBanner() {
+  AdsUtility::hideBanner(AdsUtility::BannerViewNormal);
+  AdsUtility::showBanner(kRectangleBannerPlacement, AdsUtility::BannerViewRectangle);
+}
+
+float LoadingBarValue(float progress) {
+  return progress >= kLoadReadProgress ? 1.0f : progress;
+}
+
+void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void DesignEvent(std::string_view name) {
+  Services::analytics().DesignEvent(name);
+}
+
+}  // namespace sb

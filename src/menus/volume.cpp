@@ -1,0 +1,35 @@
+#include "menus/volume.h"
+
+#include "menus/pref_keys.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/store/preference_store.h"
+
+namespace sb {
+
+SB_REGISTER(Volume) {
+  t.Field("music", &Volume::music)
+      .Field("sound", &Volume::sound)
+      .Handler("SetVolumeMusic", &Volume::SetVolumeMusic);
+}
+
+void Volume::Start() {
+  PreferenceStore& store = PreferenceStore::Current();
+  store.SetFloat(pref_keys::kMusic, kDefaultVolume);
+  store.SetFloat(pref_keys::kSound, kDefaultVolume);
+  SetVolumeMusic();
+}
+
+void Volume::SetVolumeMusic() {
+  AudioSource* source = gameObject().GetComponent<AudioSource>();
+  if (!source) return;
+  const PreferenceStore& store = PreferenceStore::Current();
+  if (music)
+    source->SetVolume(store.GetFloat(pref_keys::kMusic, 0.0f));
+  else if (sound)
+    source->SetVolume(store.GetFloat(pref_keys::kSound, 0.0f));
+}
+
+}  // namespace sb

@@ -1,0 +1,177 @@
+#include "platform/kits/jet_flight_controller.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/kits/jet_view.h"
+#include "platform/kits/jet_weapon_controller.h"
+#include "platform/kits/motion_support.h"
+#include "platform/physics/rigidbody.h"
+
+namespace sb {
+
+SB_REGISTER(JetFlightController) {
+  JetFlightController::Describe(t);
+}
+
+void JetFlightController::Describe(TypeBuilder<JetFlightController>& t) {
+  t.Field("cruiseSpeed", &JetFlightController::cruiseSpeed)
+      .Field("maxSpeed", &JetFlightController::maxSpeed)
+      .Field("speedUpRate", &JetFlightController::speedUpRate)
+      .Field("slowDownRate", &JetFlightController::slowDownRate)
+      .Field("pitchSpeed", &JetFlightController::pitchSpeed)
+      .Field("rollSpeed", &JetFlightController::rollSpeed)
+      .Field("yawSpeed", &JetFlightController::yawSpeed)
+      .Field("yaw", &JetFlightController::yaw)
+      .Field("SimpleControl", &JetFlightController::SimpleControl)
+      .Field("maxBankAngle", &JetFlightController::maxBankAngle)
+      .Field("maxPitchAngle", &JetFlightController::maxPitchAngle)
+      .Field("HP", &JetFlightController::HP)
+      .Field("inputEnabled", &JetFlightController::inputEnabled)
+      .Field("horizontalAxis", &JetFlightController::horizontalAxis)
+      .Field("verticalAxis", &JetFlightController::verticalAxis)
+      .Field("fireButton", &JetFlightController::fireButton)
+      .Field("switchWeaponButton", &JetFlightController::switchWeaponButton)
+      .Field("boostKey", &JetFlightController::boostKey)
+      .Field("viewKey", &JetFlightController::viewKey)
+      .Field("view", &JetFlightController::view)
+      .Field("weapons", &JetFlightController::weapons)
+      .Handler("TakeDamage", &JetFlightController::TakeDamage)
+      .Handler("SpeedUp", &JetFlightController::SpeedUp)
+      .DumpState(&JetFlightController::Dump);
+}
+
+std::string JetFlightController::Dump(const JetFlightController& j) {
+  return "HP=" + std::to_string(j.HP) + " isDead=" + (j.isDead() ? "1" : "0") +
+         " speed=" + FormatNumber(j.speed_) + " isBoosting=" + (j.boosting_ ? "1" : "0") +
+         " yaw=" + FormatNumber(j.yaw) + " SimpleControl=" + (j.SimpleControl ? "1" : "0") +
+         " playerController=" + (j.hasPlayerController() ? "1" : "0") +
+         " inputEnabled=" + (j.inputEnabled ? "1" : "0");
+}
+
+void JetFlightController::Awake() {
+  // A copy (Instantiate) keeps only a player controller that sits on its own object.
+  if (const Component* c = playerController_.Get(); c && &c->gameObject() != &gameObject())
+    playerController_.Reset();
+  if (!weapons)
+    weapons = Ref<JetWeaponController>(gameObject().GetComponent<JetWeaponController>());
+}
+
+void JetFlightController::Start() {
+  speed_ = cruiseSpeed;
+  appliedYaw_ = yaw;
+}
+
+void JetFlightController::RegisterPlayerController(Component& controller) {
+  playerController_ = Ref<Component>(controller);
+}
+
+void JetFlightController::AxisControl(const Vec2& axis) {
+  axis_ = glm::clamp(axis, Vec2(-1.0f), Vec2(1.0f));
+  axisFrame_ = Engine::Current().time().frameCount();
+}
+
+void JetFlightController::SpeedUp() {
+  boostFrame_ = Engine::Current().time().frameCount();
+}
+
+Vec2 JetFlightController::axis() const {
+  // Calls come once a frame, from Update; the fixed steps of the next frame still use them.
+  const int frame = Engine::Current().time().frameCount();
+  return axisFrame_ >= frame - 1 && !isDead() ? axis_ : Vec2(0.0f);
+}
+
+void JetFlightController::TakeDamage(int damage) {
+  if (damage < 1 || isDead()) return;
+  deathReported_ = false;  // alive now, whatever HP was set to since the last death
+  HP = static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(HP) - damage));
+  onDamaged.Invoke(damage);
+  if (isDead() && !deathReported_) {
+    deathReported_ = true;
+    onDeath.Invoke();
+  }
+}
+
+void JetFlightController::Update() {
+  if (!playerController_.Alive() && inputEnabled && !isDead()) ReadInput();
+}
+
+void JetFlightController::ReadInput() {
+  const float h = Input::GetAxis(horizontalAxis), v = Input::GetAxis(verticalAxis);
+  if (JetWeaponController* w = weapons.Get()) {
+    if (Input::GetButton(fireButton)) w->LaunchCurrentWeapon();
+    if (Input::GetButtonDown(switchWeaponButton)) w->SwitchToNextWeapon();
+  }
+  if (viewKey.Down())
+    if (JetView* jetView = view.Get()) jetView->SwitchView();
+  AxisControl(Vec2(h, -v));
+  yaw += h * Engine::Current().time().deltaTime() * yawSpeed;
+  if (boostKey.Held()) SpeedUp();
+}
+
+void JetFlightController::FixedUpdate() {
+  const float dt = Engine::Current().time().fixedDeltaTime();
+  Rigidbody* body = gameObject().GetComponent<Rigidbody>();
+  const bool physical = body && body->inWorld();
+  if (physical && body->isKinematic) {
+    appliedYaw_ = yaw;  // held: turns asked for meanwhile don't pile up
+    boosting_ = false;
+    return;
+  }
+  const int frame = Engine::Current().time().frameCount();
+  boosting_ = boostFrame_ >= frame - 1 && !isDead();
+  const float top = std::max(maxSpeed, cruiseSpeed);
+  speed_ = boosting_ ? MoveTowards(speed_, top, std::max(speedUpRate, 0.0f) * dt)
+                     : MoveTowards(speed_, cruiseSpeed, std::max(slowDownRate, 0.0f) * dt);
+  speed_ = std::clamp(speed_, 0.0f, top);
+  Turn(dt);
+  const Quat rotation = transform().rotation();
+  const Vec3 velocity = rotation * Vec3(0.0f, 0.0f, speed_);
+  if (physical) {
+    body->SetVelocity(velocity);
+    body->SetAngularVelocity(Vec3(0.0f));
+  } else {
+    transform().SetPosition(transform().position() + velocity * dt);
+  }
+}
+
+void JetFlightController::Turn(float dt) {
+  const Vec2 a = axis();
+  const float turn = isDead() ? 0.0f : yaw - appliedYaw_;
+  appliedYaw_ = yaw;
+  Quat rotation;
+  if (SimpleControl) {
+    rotation = SimpleAttitude(dt, turn);
+  } else {
+    simpleActive_ = false;
+    rotation = glm::angleAxis(glm::radians(turn), Vec3(0, 1, 0)) * transform().rotation();
+    rotation = rotation * glm::angleAxis(glm::radians(a.y * pitchSpeed * dt), Vec3(1, 0, 0)) *
+               glm::angleAxis(glm::radians(-a.x * rollSpeed * dt), Vec3(0, 0, 1));
+  }
+  rotation = glm::normalize(rotation);
+  Rigidbody* body = gameObject().GetComponent<Rigidbody>();
+  if (body && body->inWorld()) body->MoveRotation(rotation);
+  // The transform turns now as well, so this step's velocity follows the new nose.
+  transform().SetRotation(rotation);
+}
+
+Quat JetFlightController::SimpleAttitude(float dt, float turn) {
+  if (!simpleActive_) {
+    const Vec3 e = transform().eulerAngles();
+    simplePitch_ = SignedAngle(e.x);
+    simpleHeading_ = e.y;
+    simpleBank_ = SignedAngle(e.z);
+    simpleActive_ = true;
+  }
+  const Vec2 a = axis();
+  simpleHeading_ = SignedAngle(simpleHeading_ + turn);
+  const float pitchLimit = std::abs(maxPitchAngle), bankLimit = std::abs(maxBankAngle);
+  simplePitch_ = MoveTowards(simplePitch_, a.y * pitchLimit, std::max(pitchSpeed, 0.0f) * dt);
+  simpleBank_ = MoveTowards(simpleBank_, -a.x * bankLimit, std::max(rollSpeed, 0.0f) * dt);
+  return QuatFromEuler(Vec3(simplePitch_, simpleHeading_, simpleBank_));
+}
+
+}  // namespace sb

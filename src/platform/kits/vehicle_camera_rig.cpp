@@ -1,0 +1,62 @@
+#include "platform/kits/vehicle_camera_rig.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/kits/motion_support.h"
+
+namespace sb {
+
+SB_REGISTER(VehicleCameraRig) {
+  VehicleCameraRig::Describe(t);
+}
+
+void VehicleCameraRig::Describe(TypeBuilder<VehicleCameraRig>& t) {
+  t.Field("target", &VehicleCameraRig::target)
+      .Field("followSpeed", &VehicleCameraRig::followSpeed)
+      .Field("turnSpeed", &VehicleCameraRig::turnSpeed)
+      .Field("followPitch", &VehicleCameraRig::followPitch)
+      .DumpState(&VehicleCameraRig::Dump);
+}
+
+std::string VehicleCameraRig::Dump(const VehicleCameraRig& r) {
+  return "target=" + DumpObject(r.target.Get());
+}
+
+void VehicleCameraRig::SetTarget(GameObject* newTarget) {
+  target = Ref<GameObject>(newTarget);
+  snap_ = true;
+}
+
+// Switched on (or back on), it joins its target at once instead of sliding there.
+void VehicleCameraRig::OnEnable() {
+  snap_ = true;
+}
+
+void VehicleCameraRig::Start() {
+  snap_ = true;
+}
+
+void VehicleCameraRig::LateUpdate() {
+  const GameObject* followed = target.Get();
+  if (!followed) return;
+  // A target set straight into the field (not through SetTarget) is joined at once too.
+  if (!(followed_ == target)) snap_ = true;
+  followed_ = target;
+  const Transform& t = followed->transform();
+  const float dt = Engine::Current().time().deltaTime();
+  const Vec3 forward = t.forward();
+  const Quat wanted =
+      followPitch ? LookRotation(forward, t.up()) : LookRotation(Flatten(forward), Vec3(0, 1, 0));
+  Transform& rig = transform();
+  if (snap_) {
+    rig.SetPositionAndRotation(t.position(), wanted);
+    snap_ = false;
+    return;
+  }
+  const Vec3 position = glm::mix(rig.position(), t.position(), SmoothFactor(followSpeed, dt));
+  const Quat rotation = glm::slerp(rig.rotation(), wanted, SmoothFactor(turnSpeed, dt));
+  rig.SetPositionAndRotation(position, rotation);
+}
+
+}  // namespace sb

@@ -1,0 +1,229 @@
+#include "platform/render/font.h"
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace sb {
+namespace {
+
+constexpr std::size_t kMaxFaces = 32;
+constexpr int kMaxPixelSize = 128;  // larger text scales these glyphs up
+
+// What every atlas holds: printable ASCII and Latin-1, dashes, quotes, bullets, ellipsis,
+// euro and trade mark.
+struct Range {
+  uint32_t first;
+  int count;
+};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2010, 23},
+                             {0x20AC, 1}, {0x2122, 1}, {0xFFFD, 1}};
+
+}  // namespace
+
+struct Font::Info {
+  stbtt_fontinfo font;
+};
+
+FontFace::FontFace(int pixelSize, GLuint texture, std::vector<Glyph> glyphs,
+                   std::vector<uint32_t> codes, float ascent, float descent, float lineGap,
+                   float whiteU, float whiteV)
+    : pixelSize_(pixelSize),
+      texture_(texture),
+      glyphs_(std::move(glyphs)),
+      codes_(std::move(codes)),
+      ascent_(ascent),
+      descent_(descent),
+      lineGap_(lineGap),
+      whiteU_(whiteU),
+      whiteV_(whiteV) {}
+
+FontFace::~FontFace() {
+  if (texture_ && gl::HaveContext()) gl::DeleteTextures(1, &texture_);
+}
+
+const Glyph& FontFace::Find(uint32_t codepoint) const {
+  auto it = std::lower_bound(codes_.begin(), codes_.end(), codepoint);
+  if (it == codes_.end() || *it != codepoint)
+    it = std::lower_bound(codes_.begin(), codes_.end(), '?');
+  return glyphs_[static_cast<std::size_t>(it - codes_.begin())];
+}
+
+float FontFace::Advance(const std::u32string& text) const {
+  float x = 0.0f;
+  for (char32_t c : text) x += Find(c).advance;
+  return x;
+}
+
+std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = path.string() + ": can't be opened";
+    return nullptr;
+  }
+  std::unique_ptr<Font> f(new Font());
+  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->info_ = std::make_unique<Info>();
+  const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
+  if (f->data_.size() < 12 || offset < 0 ||
+      !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
+    error = path.string() + ": not a TrueType font";
+    return nullptr;
+  }
+  return f;
+}
+
+Font::~Font() = default;
+
+FontFace& Font::Face(int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 4, kMaxPixelSize);
+  for (auto it = faces_.begin(); it != faces_.end(); ++it) {
+    if ((*it)->pixelSize() != pixelSize) continue;
+    faces_.splice(faces_.begin(), faces_, it);
+    return *faces_.front();
+  }
+  faces_.push_front(Bake(pixelSize));
+  if (faces_.size() > kMaxFaces) faces_.pop_back();
+  return *faces_.front();
+}
+
+std::unique_ptr<FontFace> Font::Bake(int pixelSize) {
+  int total = 0;
+  for (const Range& r : kRanges) total += r.count;
+  std::vector<stbtt_packedchar> packed(static_cast<std::size_t>(total));
+  std::vector<stbtt_pack_range> ranges;
+  int at = 0;
+  for (const Range& r : kRanges) {
+    stbtt_pack_range pr{};
+    pr.font_size = static_cast<float>(pixelSize);
+    pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+    pr.num_chars = r.count;
+    pr.chardata_for_range = packed.data() + at;
+    ranges.push_back(pr);
+    at += r.count;
+  }
+  // Square-ish atlas, grown until everything fits; below the packed area, a solid block.
+  constexpr int kWhiteRows = 4;
+  int width = 64;
+  while (width * width < total * (pixelSize + 2) * (pixelSize + 2) / 2) width *= 2;
+  int height = width / 2;
+  std::vector<unsigned char> coverage;
+  for (;;) {
+    coverage.assign(static_cast<std::size_t>(width) * (height + kWhiteRows), 0);
+    stbtt_pack_context pc;
+    stbtt_PackBegin(&pc, coverage.data(), width, height, width, 1, nullptr);
+    const int ok =
+        stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    stbtt_PackEnd(&pc);
+    if (ok || height >= 4096) break;
+    height *= 2;
+  }
+  std::fill(coverage.begin() + static_cast<std::ptrdiff_t>(width) * height, coverage.end(), 255);
+  const int fullHeight = height + kWhiteRows;
+
+  std::vector<Glyph> glyphs;
+  std::vector<uint32_t> codes;
+  at = 0;
+  for (const Range& r : kRanges) {
+    for (int i = 0; i < r.count; ++i) {
+      const stbtt_packedchar& p = packed[static_cast<std::size_t>(at + i)];
+      glyphs.push_back({p.xoff, p.yoff, p.xoff2, p.yoff2, p.x0 / float(width),
+                        p.y0 / float(fullHeight), p.x1 / float(width), p.y1 / float(fullHeight),
+                        p.xadvance});
+      codes.push_back(r.first + static_cast<uint32_t>(i));
+    }
+    at += r.count;
+  }
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
+  const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+
+  GLuint texture = 0;
+  gl::GenTextures(1, &texture);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, fullHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 coverage.data());
+  // One byte a texel, read as white with the coverage as alpha.
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return std::make_unique<FontFace>(pixelSize, texture, std::move(glyphs), std::move(codes),
+                                    ascent * scale, -descent * scale, gap * scale, 2.0f / width,
+                                    (height + kWhiteRows / 2.0f) / fullHeight);
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + extra >= text.size())) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto n = static_cast<unsigned char>(text[i + k]);
+      if ((n >> 6) != 2) ok = false;
+      c = c << 6 | (n & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::vector<std::u32string> LayoutLines(const FontFace& face, const std::u32string& text,
+                                        float width) {
+  std::vector<std::u32string> lines;
+  std::u32string line;
+  float lineWidth = 0.0f;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    if (i == text.size() || text[i] == U'\n') {
+      lines.push_back(line);
+      line.clear();
+      lineWidth = 0.0f;
+      ++i;
+      continue;
+    }
+    // The next word with the spaces before it.
+    std::size_t end = i;
+    while (end < text.size() && text[end] == U' ') ++end;
+    while (end < text.size() && text[end] != U' ' && text[end] != U'\n') ++end;
+    const std::u32string word = text.substr(i, end - i);
+    const float w = face.Advance(word);
+    if (!line.empty() && lineWidth + w > width + 0.01f) {
+      lines.push_back(line);
+      // The spaces that broke the line are not drawn at the start of the next.
+      std::size_t skip = 0;
+      while (skip < word.size() && word[skip] == U' ') ++skip;
+      line = word.substr(skip);
+      lineWidth = face.Advance(line);
+    } else {
+      line += word;
+      lineWidth += w;
+    }
+    i = end;
+  }
+  return lines;
+}
+
+}  // namespace sb

@@ -1,0 +1,579 @@
+#include "platform/render/renderer.h"
+
+#include <malloc.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_drawer.h"
+#include "platform/render/shader.h"
+#include "platform/render/shaders.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/ui/canvas.h"
+
+namespace sb {
+namespace {
+
+// Per instance: the model matrix's four columns, then the normal matrix's three (padded).
+struct InstanceData {
+  glm::vec4 model[4];
+  glm::vec4 normal[3];
+};
+constexpr GLuint kInstanceAttribute = 4;  // after position, normal, uv, colour
+
+// Round shapes draw coarser as they show smaller (radius in pixels): software GL pays for
+// every triangle on the CPU.
+constexpr float kMediumDetailPixels = 64.0f;
+constexpr float kLowDetailPixels = 16.0f;
+
+// Lit program variants: which parts of the shader a draw needs.
+enum LitFeature : int { kMainTexture = 1, kEmission = 2, kFogShift = 2 };  // fog mode in bits 2-3
+constexpr int kLitVariants = 16;
+
+struct PrimitiveRange {
+  GLint baseVertex = 0;
+  std::size_t firstIndex = 0;
+  GLsizei indexCount = 0;
+  Vec3 boundsCenter{0.0f};
+  float boundsRadius = 0.0f;
+};
+
+// One renderer as this frame sees it; computed once, used by every camera.
+struct FrameObject {
+  MeshRenderer* renderer;
+  InstanceData instance;
+  Vec3 center;
+  float radius;
+  int layer;
+  bool mirrored;
+};
+
+struct DrawItem {
+  const Material* material;
+  int object;
+  float distance;
+  int detail;
+};
+
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const Mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool Sees(const Vec3& c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+Vec3 Rgb(const Vec4& c) {
+  return Vec3(c);
+}
+
+int FogBits(const RenderSettings& s) {
+  if (!s.fog) return 0;
+  switch (s.fogMode) {
+    case FogMode::Linear:
+      return 1;
+    case FogMode::Exponential:
+      return 2;
+    case FogMode::ExponentialSquared:
+      return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  std::array<std::unique_ptr<ShaderProgram>, kLitVariants> lit;
+  std::array<bool, kLitVariants> litFailed{};
+  std::array<int, kLitVariants> litPass{};  // the camera pass whose uniforms each one holds
+  std::unique_ptr<ShaderProgram> sky;
+  GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
+  GLuint skyVao = 0, skyBuffer = 0, skyIndices = 0;
+  GLsizei skyIndexCount = 0;
+  std::array<std::array<PrimitiveRange, kPrimitiveCount>, kMeshDetailCount> primitives;
+  std::vector<FrameObject> objects;
+  std::vector<DrawItem> opaque, blended;
+  std::vector<InstanceData> instances;
+  std::size_t instanceCapacity = 0;
+  int pass = 0;
+
+  // This frame's lighting, from the scenes' Light and RenderSettings.
+  Vec3 lightDir{0.0f, 1.0f, 0.0f};
+  Vec3 lightColor{0.0f};
+  const RenderSettings* settings = nullptr;
+
+  // This pass's camera.
+  Mat4 viewProj{1.0f};
+  Vec3 eye{0.0f};
+  float fogEnd = 0.0f;
+
+  bool Build(std::string& error);
+  void UploadMeshes();
+  void UploadSkyDome();
+  void GatherObjects();
+  ShaderProgram* Lit(int variant, std::string& error);
+  ShaderProgram& UseLit(const Material& material);
+};
+
+bool Renderer::Impl::Build(std::string& error) {
+  // The plainest variant compiles now, so that a driver that can't shows at start; the others
+  // when first used (each costs the software driver memory).
+  if (!Lit(0, error)) return false;
+  sky = ShaderProgram::Create("sky", shaders::kSkyVertex, shaders::kSkyFragment, {"aDirection"},
+                              error);
+  if (!sky) return false;
+  UploadMeshes();
+  UploadSkyDome();
+  return true;
+}
+
+ShaderProgram* Renderer::Impl::Lit(int variant, std::string& error) {
+  if (lit[variant]) return lit[variant].get();
+  const std::string prelude = "#version 330 core\n#define MAIN_TEXTURE " +
+                              std::to_string(variant & kMainTexture ? 1 : 0) +
+                              "\n#define EMISSION " + std::to_string(variant & kEmission ? 1 : 0) +
+                              "\n#define FOG_MODE " + std::to_string(variant >> kFogShift) + "\n";
+  const std::string vertex = prelude + shaders::kLitVertex;
+  const std::string fragment = prelude + shaders::kLitFragment;
+  lit[variant] =
+      ShaderProgram::Create("lit", vertex.c_str(), fragment.c_str(),
+                            {"aPosition", "aNormal", "aUv", "aColor", "aModel0", "aModel1",
+                             "aModel2", "aModel3", "aNormal0", "aNormal1", "aNormal2"},
+                            error);
+  if (!lit[variant]) return nullptr;
+  lit[variant]->Use();
+  lit[variant]->Set("uMainTex", 0);
+  lit[variant]->Set("uEmissionMap", 1);
+  return lit[variant].get();
+}
+
+// The variant the material needs, with this pass's camera and lighting set on it.
+ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
+  int variant = FogBits(*settings) << kFogShift;
+  if (material.mainTexture) variant |= kMainTexture;
+  if (material.emissionMap && glm::length(Rgb(material.emissionColor)) > 0.0f) variant |= kEmission;
+  if (!lit[variant] && !litFailed[variant]) {
+    std::string error;
+    if (!Lit(variant, error)) {
+      // They differ only in #defines, so this is not expected where the plain one compiled.
+      Log::Error("A shader variant failed to compile; drawing without its features: " + error);
+      litFailed[variant] = true;
+    }
+  }
+  if (litFailed[variant]) variant = 0;
+  ShaderProgram& p = *lit[variant];
+  p.Use();
+  if (litPass[variant] != pass) {
+    litPass[variant] = pass;
+    p.Set("uViewProj", viewProj);
+    p.Set("uCameraPos", eye);
+    p.Set("uLightDir", lightDir);
+    p.Set("uLightColor", lightColor);
+    p.Set("uAmbient", Rgb(settings->ambientLight));
+    p.Set("uFog", Vec4(settings->fogStartDistance, fogEnd, settings->fogDensity, 0.0f));
+    p.Set("uFogColor", Rgb(settings->fogColor));
+  }
+  return p;
+}
+
+void Renderer::Impl::UploadMeshes() {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+  for (int d = 0; d < kMeshDetailCount; ++d) {
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+      const MeshData& m = PrimitiveMesh(static_cast<PrimitiveType>(i), static_cast<MeshDetail>(d));
+      primitives[d][i] = {static_cast<GLint>(vertices.size()), indices.size(),
+                          static_cast<GLsizei>(m.indices.size()), m.boundsCenter, m.boundsRadius};
+      vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
+      indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+    }
+  }
+  gl::GenVertexArrays(1, &vao);
+  gl::BindVertexArray(vao);
+  gl::GenBuffers(1, &vertexBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+  gl::GenBuffers(1, &indexBuffer);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                 indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, position)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, normal)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, uv)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(MeshVertex, color)));
+  gl::GenBuffers(1, &instanceBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  for (GLuint i = 0; i < 7; ++i) {
+    gl::EnableVertexAttribArray(kInstanceAttribute + i);
+    gl::VertexAttribDivisor(kInstanceAttribute + i, 1);
+  }
+  gl::BindVertexArray(0);
+}
+
+// Directions over the whole sphere, finer near the horizon where the colours change fastest.
+void Renderer::Impl::UploadSkyDome() {
+  constexpr int kAround = 32;
+  const float heights[] = {-1.0f, -0.5f, -0.25f, -0.12f, -0.05f, 0.0f, 0.05f,
+                           0.12f, 0.25f, 0.45f,  0.7f,   0.9f,   1.0f};
+  std::vector<Vec3> directions;
+  std::vector<uint32_t> indices;
+  const int rows = static_cast<int>(std::size(heights));
+  for (int r = 0; r < rows; ++r) {
+    const float y = heights[r], ring = std::sqrt(std::max(0.0f, 1.0f - y * y));
+    for (int a = 0; a <= kAround; ++a) {
+      const float angle = 6.2831853f * a / kAround;
+      directions.emplace_back(std::sin(angle) * ring, y, std::cos(angle) * ring);
+    }
+  }
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int a = 0; a < kAround; ++a) {
+      const uint32_t i = r * (kAround + 1) + a, j = i + kAround + 1;
+      indices.insert(indices.end(), {i, i + 1, j + 1, i, j + 1, j});
+    }
+  skyIndexCount = static_cast<GLsizei>(indices.size());
+  gl::GenVertexArrays(1, &skyVao);
+  gl::BindVertexArray(skyVao);
+  gl::GenBuffers(1, &skyBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, skyBuffer);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(Vec3)),
+                 directions.data(), GL_STATIC_DRAW);
+  gl::GenBuffers(1, &skyIndices);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                 indices.data(), GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  gl::BindVertexArray(0);
+}
+
+void Renderer::Impl::GatherObjects() {
+  objects.clear();
+  MeshRenderer::allRenderers([&](MeshRenderer& r) {
+    const Mat4 model = r.transform().localToWorldMatrix();
+    const glm::mat3 linear(model);
+    const float det = glm::determinant(linear);
+    if (std::abs(det) < 1e-12f) return;  // scaled to nothing
+    const glm::mat3 normal = glm::inverseTranspose(linear);
+    FrameObject o{&r, {}, {}, 0.0f, r.gameObject().layer(), det < 0};
+    for (int c = 0; c < 4; ++c) o.instance.model[c] = model[c];
+    for (int c = 0; c < 3; ++c) o.instance.normal[c] = glm::vec4(normal[c], 0.0f);
+    const PrimitiveRange& p = primitives[0][static_cast<int>(r.mesh)];
+    o.center = Vec3(model * glm::vec4(p.boundsCenter, 1.0f));
+    const float scale =
+        std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    o.radius = p.boundsRadius * scale;
+    objects.push_back(o);
+  });
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+  ui_.reset();
+  particles_.reset();
+  textures_.reset();
+  if (!gl::HaveContext()) return;
+  const GLuint buffers[] = {impl_->vertexBuffer, impl_->indexBuffer, impl_->instanceBuffer,
+                            impl_->skyBuffer, impl_->skyIndices};
+  gl::DeleteBuffers(5, buffers);
+  const GLuint arrays[] = {impl_->vao, impl_->skyVao};
+  gl::DeleteVertexArrays(2, arrays);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(std::string& error,
+                                           const std::filesystem::path& fontFile) {
+  if (!gl::GetString) {
+    error = "the renderer needs a window's OpenGL context first";
+    return nullptr;
+  }
+  // Software GL allocates and frees large per-frame buffers; left alone, the C library hands
+  // them back to the system and faults them in again every frame, which made frame times
+  // swing by half. Keep them in the heap instead.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  std::unique_ptr<Renderer> r(new Renderer());
+  if (!r->impl_->Build(error)) return nullptr;
+  r->textures_ = std::make_unique<TextureCache>();
+  r->particles_ = ParticleDrawer::Create(error);
+  if (!r->particles_) return nullptr;
+  r->ui_ = UiRenderer::Create(*r->textures_, fontFile, error);
+  if (!r->ui_) return nullptr;
+  if (const std::string e = gl::TakeError(); !e.empty()) {
+    error = "OpenGL error while setting up the renderer: " + e;
+    return nullptr;
+  }
+  return r;
+}
+
+void Renderer::Draw(const glm::ivec2& size) {
+  size_ = glm::max(size, glm::ivec2(1));
+  SetScreenSize(Vec2(size_));
+  stats_ = {};
+  Impl& m = *impl_;
+
+  m.lightColor = Vec3(0.0f);
+  if (Light* light = Light::current()) {
+    m.lightDir = -glm::normalize(light->transform().forward());
+    m.lightColor = Rgb(light->color) * std::max(light->intensity, 0.0f);
+  }
+  // Without settings in the scenes, their defaults with fog off.
+  static const RenderSettings* defaults = new RenderSettings();
+  const RenderSettings* settings = RenderSettings::current();
+  m.settings = settings ? settings : defaults;
+  m.GatherObjects();
+
+  gl::Viewport(0, 0, size_.x, size_.y);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  gl::ClearDepth(1.0);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  ui_->BeginFrame(size_);
+  particles_->BeginFrame();
+  for (Camera* camera : Camera::allCameras()) {
+    DrawCamera(*camera);
+    ++stats_.cameras;
+  }
+  gl::Viewport(0, 0, size_.x, size_.y);
+  gl::Disable(GL_SCISSOR_TEST);
+  ui_->DrawOverlays(stats_);
+
+  if (++frame_ % 120 == 0) textures_->Sweep();
+  if (const std::string e = gl::TakeError(); !e.empty())
+    Log::Error("OpenGL error while drawing: " + e);
+}
+
+void Renderer::DrawCamera(Camera& camera) {
+  Impl& m = *impl_;
+  const Vec4 px = camera.pixelRect();
+  const GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
+  const GLsizei w = static_cast<GLsizei>(std::lround(px.z));
+  const GLsizei h = static_cast<GLsizei>(std::lround(px.w));
+  if (w <= 0 || h <= 0) return;
+  gl::Viewport(x, y, w, h);
+  gl::Scissor(x, y, w, h);
+  gl::Enable(GL_SCISSOR_TEST);
+
+  ++m.pass;
+  m.viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  m.eye = camera.transform().position();
+  m.fogEnd = m.settings->fogEndDistance > 0 ? m.settings->fogEndDistance : camera.farClipPlane;
+  const Vec3 forward = camera.transform().forward();
+
+  // The sky comes after the opaque objects, only where none of them is.
+  gl::DepthMask(GL_TRUE);
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+      gl::Clear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::SolidColor: {
+      const Vec4& c = camera.backgroundColor;
+      gl::ClearColor(c.r, c.g, c.b, c.a);
+      gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth:
+      gl::Clear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+
+  // What this camera sees, opaque by material and shape, blended back to front.
+  const Frustum frustum(m.viewProj);
+  const float pixelScale =  // pixels per world unit at unit distance
+      camera.orthographic
+          ? h * 0.5f / std::max(camera.orthographicSize, 1e-4f)
+          : h * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+  m.opaque.clear();
+  m.blended.clear();
+  for (std::size_t i = 0; i < m.objects.size(); ++i) {
+    const FrameObject& o = m.objects[i];
+    if (!camera.DrawsLayer(o.layer)) continue;
+    if (!frustum.Sees(o.center, o.radius)) {
+      ++stats_.culled;
+      continue;
+    }
+    const float distance = glm::dot(o.center - m.eye, forward);
+    const float shown = camera.orthographic ? o.radius * pixelScale
+                                            : o.radius * pixelScale / std::max(distance, 1e-3f);
+    const int detail = shown < kLowDetailPixels ? 2 : shown < kMediumDetailPixels ? 1 : 0;
+    const auto& slots = o.renderer->sharedMaterials();
+    const std::size_t n = std::max<std::size_t>(1, slots.size());
+    for (std::size_t s = 0; s < n; ++s) {
+      const Material* mat = s < slots.size() ? slots[s].Get() : nullptr;
+      if (!mat) mat = &DefaultMaterial();
+      const DrawItem item{mat, static_cast<int>(i), distance, detail};
+      (mat->transparent() ? m.blended : m.opaque).push_back(item);
+    }
+  }
+  auto kind = [&](const DrawItem& d) {
+    const FrameObject& o = m.objects[d.object];
+    return std::make_tuple(d.material, static_cast<int>(o.renderer->mesh), d.detail, o.mirrored);
+  };
+  std::sort(m.opaque.begin(), m.opaque.end(),
+            [&](const DrawItem& a, const DrawItem& b) { return kind(a) < kind(b); });
+  std::stable_sort(m.blended.begin(), m.blended.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+  m.instances.clear();
+  for (const DrawItem& d : m.opaque) m.instances.push_back(m.objects[d.object].instance);
+  for (const DrawItem& d : m.blended) m.instances.push_back(m.objects[d.object].instance);
+  stats_.instances += static_cast<int>(m.instances.size());
+  if (!m.instances.empty()) {
+    // Fresh storage each pass (orphaning), so the CPU never waits on draws still using the old.
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+    const std::size_t bytes = m.instances.size() * sizeof(InstanceData);
+    m.instanceCapacity = std::max(bytes, m.instanceCapacity);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                   GL_STREAM_DRAW);
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instances.data());
+  }
+
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::Disable(GL_BLEND);
+  for (std::size_t i = 0; i < m.opaque.size();) {
+    std::size_t j = i + 1;
+    while (j < m.opaque.size() && kind(m.opaque[j]) == kind(m.opaque[i])) ++j;
+    DrawRun(i, j - i, m.opaque[i].material, m.opaque[i].object, m.opaque[i].detail);
+    i = j;
+  }
+  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera);
+  if (!m.blended.empty()) {
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_CULL_FACE);
+    for (std::size_t i = 0; i < m.blended.size(); ++i)
+      DrawRun(m.opaque.size() + i, 1, m.blended[i].material, m.blended[i].object,
+              m.blended[i].detail);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+  }
+  gl::FrontFace(GL_CW);
+  gl::BindVertexArray(0);
+
+  particles_->Draw(camera, m.viewProj, *textures_, stats_);
+  ui_->DrawForCamera(camera, m.viewProj, stats_);
+  gl::Disable(GL_SCISSOR_TEST);
+}
+
+// count instances from position first of this pass's instance buffer, all of one kind.
+void Renderer::DrawRun(std::size_t first, std::size_t count, const Material* material, int object,
+                       int detail) {
+  Impl& m = *impl_;
+  const FrameObject& o = m.objects[object];
+  ShaderProgram& lit = m.UseLit(*material);
+  lit.Set("uColor", material->color);
+  lit.Set("uEmission", Rgb(material->emissionColor));
+  lit.Set("uUvTransform", Vec4(material->mainTextureScale, material->mainTextureOffset));
+  const float smooth = std::clamp(material->smoothness, 0.0f, 1.0f);
+  lit.Set("uSurface", Vec3(0.05f + 0.45f * smooth * smooth, 4.0f + 252.0f * smooth * smooth,
+                           std::clamp(material->metallic, 0.0f, 1.0f)));
+  if (material->emissionMap) {
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, textures_->Get(material->emissionMap.Get()));
+    gl::ActiveTexture(GL_TEXTURE0);
+  }
+  if (material->mainTexture)
+    gl::BindTexture(GL_TEXTURE_2D, textures_->Get(material->mainTexture.Get()));
+
+  gl::BindVertexArray(m.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+  gl::FrontFace(o.mirrored ? GL_CCW : GL_CW);  // mirrored objects wind the other way
+  const std::size_t base = first * sizeof(InstanceData);
+  for (GLuint c = 0; c < 7; ++c)
+    gl::VertexAttribPointer(kInstanceAttribute + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE,
+                            sizeof(InstanceData),
+                            reinterpret_cast<const void*>(base + c * sizeof(glm::vec4)));
+  const PrimitiveRange& p = m.primitives[detail][static_cast<int>(o.renderer->mesh)];
+  gl::DrawElementsInstancedBaseVertex(GL_TRIANGLES, p.indexCount, GL_UNSIGNED_INT,
+                                      reinterpret_cast<const void*>(p.firstIndex * 4),
+                                      static_cast<GLsizei>(count), p.baseVertex);
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(count) * p.indexCount / 3;
+}
+
+void Renderer::DrawSky(const Camera& camera) {
+  Impl& m = *impl_;
+  // Rotation only: the dome stays around the eye. Depth clamping keeps it whole at the far
+  // plane whatever the clip distances.
+  Mat4 view = camera.worldToCameraMatrix();
+  view[3] = glm::vec4(0, 0, 0, 1);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_DEPTH_CLAMP);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_CULL_FACE);
+  m.sky->Use();
+  m.sky->Set("uViewProj", camera.projectionMatrix() * view);
+  m.sky->Set("uSky", Rgb(m.settings->skyColor));
+  m.sky->Set("uHorizon", Rgb(m.settings->horizonColor));
+  m.sky->Set("uGround", Rgb(m.settings->groundColor));
+  gl::BindVertexArray(m.skyVao);
+  gl::DrawElementsBaseVertex(GL_TRIANGLES, m.skyIndexCount, GL_UNSIGNED_INT, nullptr, 0);
+  gl::Disable(GL_DEPTH_CLAMP);
+  gl::DepthMask(GL_TRUE);
+  ++stats_.drawCalls;
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
+  if (size_.x <= 0 || size_.y <= 0) return false;
+  size = size_;
+  std::vector<uint8_t> bottomUp(static_cast<std::size_t>(size_.x) * size_.y * 4);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadBuffer(GL_BACK);
+  gl::ReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const std::size_t row = static_cast<std::size_t>(size_.x) * 4;
+  rgba.resize(bottomUp.size());
+  for (int yy = 0; yy < size_.y; ++yy)
+    std::copy(bottomUp.begin() + row * yy, bottomUp.begin() + row * (yy + 1),
+              rgba.begin() + row * (size_.y - 1 - yy));
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a picture, not a mask
+  return gl::TakeError().empty();
+}
+
+bool Renderer::Screenshot(const std::string& path, std::string& error) const {
+  std::vector<uint8_t> rgba;
+  glm::ivec2 size;
+  if (!ReadPixels(rgba, size)) {
+    error = "nothing has been drawn to take a screenshot of";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
+    error = path + ": the PNG file could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sb

@@ -1,0 +1,166 @@
+#pragma once
+// The GLSL sources of the renderer (GLSL 3.30 core).
+
+namespace sb::shaders {
+
+// Lit meshes, drawn instanced: per instance the model matrix and the normal matrix's columns.
+// Compiled in variants, by a prelude of #defines: MAIN_TEXTURE, EMISSION, FOG_MODE (0 none,
+// 1 linear, 2 exponential, 3 exponential squared); software GL pays for every instruction.
+inline constexpr const char* kLitVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUv;
+in vec4 aColor;
+in vec4 aModel0;
+in vec4 aModel1;
+in vec4 aModel2;
+in vec4 aModel3;
+in vec3 aNormal0;
+in vec3 aNormal1;
+in vec3 aNormal2;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;   // scale xy, offset zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uEmissionMap;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uSurface;       // specular strength, specular power, metallic
+uniform vec3 uLightDir;      // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec4 uFog;           // start, end, density
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec4 albedo = uColor * vColor;
+#if MAIN_TEXTURE
+  albedo *= texture(uMainTex, vUv);
+#endif
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  vec3 toEye = uCameraPos - vWorld;
+  float distance = length(toEye);
+  vec3 halfway = normalize(uLightDir + toEye / max(distance, 1e-5));
+  // Schlick's stand-in for pow(x, power): software GL's pow costs several times the rest.
+  float x = max(dot(n, halfway), 0.0);
+  float highlight = x / (uSurface.y - (uSurface.y - 1.0) * x) * uSurface.x * step(0.0001, diffuse);
+  vec3 specularColor = mix(vec3(1.0), albedo.rgb, uSurface.z);
+  vec3 color = albedo.rgb * (uAmbient + uLightColor * diffuse * (1.0 - 0.6 * uSurface.z))
+             + uLightColor * specularColor * highlight;
+#if EMISSION
+  color += uEmission * texture(uEmissionMap, vUv).rgb;
+#endif
+#if FOG_MODE == 1
+  color = mix(uFogColor, color, clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0));
+#elif FOG_MODE == 2
+  color = mix(uFogColor, color, exp(-uFog.z * distance));
+#elif FOG_MODE == 3
+  float k = uFog.z * distance;
+  color = mix(uFogColor, color, exp(-k * k));
+#endif
+  fragColor = vec4(color, albedo.a);
+}
+)";
+
+// The sky behind everything, for cameras that clear with it: a dome around the eye drawn at
+// the far plane, coloured per vertex (up: sky, level: horizon, down: ground).
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+in vec3 aDirection;
+uniform mat4 uViewProj;      // without the camera's position
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec3 vColor;
+void main() {
+  float y = aDirection.y;
+  vColor = y >= 0.0 ? mix(uHorizon, uSky, pow(y, 0.6))
+                    : mix(uHorizon, uGround, pow(min(-y * 4.0, 1.0), 0.5));
+  gl_Position = (uViewProj * vec4(aDirection, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// Camera-facing particles, drawn instanced: centre and size, colour.
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+in vec4 aCentreSize;
+in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
+  vec3 world = aCentreSize.xyz + (uRight * corner.x + uUp * corner.y) * (aCentreSize.w * 0.5);
+  vCorner = corner;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uTextured;
+out vec4 fragColor;
+void main() {
+  if (uTextured == 1) {
+    fragColor = vColor * texture(uTexture, vCorner * 0.5 + 0.5);
+  } else {
+    float edge = clamp((1.0 - length(vCorner)) * 3.0, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * edge);
+  }
+}
+)";
+
+// Interface quads: canvas positions mapped by uTransform, a texture and a colour per vertex.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec2 aUv;
+in vec4 aColor;
+uniform mat4 uTransform;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+}  // namespace sb::shaders

@@ -1,0 +1,122 @@
+#include "platform/render/texture_cache.h"
+
+#include <vector>
+
+#include <stb_image.h>
+
+#include "platform/core/log.h"
+#include "platform/ui/sprite.h"
+
+namespace sb {
+namespace {
+
+uint64_t Key(const Asset& t) {
+  return static_cast<uint64_t>(t.id().index) << 32 | t.id().generation;
+}
+
+GLuint Solid(uint8_t r, uint8_t g, uint8_t b) {
+  const uint8_t pixel[4] = {r, g, b, 255};
+  return UploadRgba(pixel, 1, 1, TextureFilter::Point, TextureWrap::Repeat);
+}
+
+}  // namespace
+
+GLuint UploadRgba(const uint8_t* rgba, int width, int height, TextureFilter filter,
+                  TextureWrap wrap) {
+  // OpenGL's first row is the bottom one.
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  std::vector<uint8_t> flipped(row * height);
+  for (int y = 0; y < height; ++y)
+    std::copy(rgba + row * y, rgba + row * (y + 1), flipped.begin() + row * (height - 1 - y));
+  GLuint name = 0;
+  gl::GenTextures(1, &name);
+  gl::BindTexture(GL_TEXTURE_2D, name);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+  const bool mip = filter == TextureFilter::Trilinear && (width > 1 || height > 1);
+  if (mip) gl::GenerateMipmap(GL_TEXTURE_2D);
+  const GLint mag = filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+  const GLint min = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  const GLint w = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+  return name;
+}
+
+TextureCache::TextureCache()
+    : white_(Solid(255, 255, 255)), black_(Solid(0, 0, 0)), missing_(Solid(255, 0, 255)) {}
+
+TextureCache::~TextureCache() {
+  if (!gl::HaveContext()) return;
+  for (auto& [key, e] : entries_)
+    if (e.name && !e.failed) gl::DeleteTextures(1, &e.name);
+  const GLuint own[] = {white_, black_, missing_};
+  gl::DeleteTextures(3, own);
+}
+
+GLuint TextureCache::Get(const Texture* texture) {
+  if (!texture) return white_;
+  Entry& e = entries_[Key(*texture)];
+  if (e.failed) return missing_;
+  if (e.name && e.version == texture->version()) return e.name;
+  Upload(*texture, e);
+  return e.failed ? missing_ : e.name;
+}
+
+void TextureCache::Upload(const Texture& texture, Entry& e) {
+  std::string error;
+  const std::vector<uint8_t>* pixels = texture.Pixels(error);
+  if (!pixels) {
+    Log::Error("Texture " + texture.name() + " can't be shown: " + error);
+    e.texture = Ref<Asset>(const_cast<Texture*>(&texture));
+    e.failed = true;
+    return;
+  }
+  if (e.name) gl::DeleteTextures(1, &e.name);
+  e.name = UploadRgba(pixels->data(), texture.width(), texture.height(), texture.filterMode,
+                      texture.wrapMode);
+  e.texture = Ref<Asset>(const_cast<Texture*>(&texture));
+  e.version = texture.version();
+  ++uploads_;
+  texture.ReleasePixels();  // the file can give them again; code-made ones stay
+}
+
+GLuint TextureCache::Get(const Sprite* sprite) {
+  if (!sprite) return white_;
+  Entry& e = entries_[Key(*sprite)];
+  if (e.failed) return missing_;
+  if (!e.name) Upload(*sprite, e);
+  return e.failed ? missing_ : e.name;
+}
+
+void TextureCache::Upload(const Sprite& sprite, Entry& e) {
+  e.texture = Ref<Asset>(const_cast<Sprite*>(&sprite));
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data =
+      sprite.path().empty() ? nullptr : stbi_load(sprite.path().c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    Log::Error("Sprite " + sprite.name() + " can't be shown: " + sprite.path() + ": " +
+               (stbi_failure_reason() ? stbi_failure_reason() : "no file"));
+    e.failed = true;
+    return;
+  }
+  e.name = UploadRgba(data, w, h, TextureFilter::Trilinear, TextureWrap::Clamp);
+  ++uploads_;
+  stbi_image_free(data);
+}
+
+void TextureCache::Sweep() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.texture.Alive()) {
+      ++it;
+      continue;
+    }
+    if (it->second.name && !it->second.failed) gl::DeleteTextures(1, &it->second.name);
+    it = entries_.erase(it);
+  }
+}
+
+}  // namespace sb

@@ -1,0 +1,377 @@
+// The game in a window, driven as a player would through SDL's event queue, and by scripts on
+// the real clock.
+
+#include "app/windowed.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "app/app.h"
+#include "platform/audio/audio_system.h"
+#include "platform/data/registry.h"
+#include "platform/input/cursor.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+
+namespace sb {
+
+// Logs its handlers and the keys game code sees.
+class WindowProbe final : public ComponentOf<WindowProbe> {
+ public:
+  void Ping() { Log::Info("Ping"); }
+  void Locked() { Log::Info("Locked"); }
+  void Behind() { Log::Info("Behind"); }
+  void Grouped() { Log::Info("Grouped"); }
+  void AskResolution() { Input::SetResolution(800, 600, false); }
+  void ShowCursor() { Cursor::SetVisible(true); }
+  void Update() override {
+    if (Input::GetKeyDown(Key::Escape)) Log::Info("Escape down");
+    if (Input::GetKeyDown(Key::Return)) Log::Info("Return down");
+  }
+};
+SB_REGISTER(WindowProbe) {
+  t.Handler("Ping", &WindowProbe::Ping)
+      .Handler("Locked", &WindowProbe::Locked)
+      .Handler("Behind", &WindowProbe::Behind)
+      .Handler("Grouped", &WindowProbe::Grouped)
+      .Handler("AskResolution", &WindowProbe::AskResolution)
+      .Handler("ShowCursor", &WindowProbe::ShowCursor);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A screen object placed by its lower-left corner, in pixels of the 1280 x 720 window.
+GameObject& Place(Scene& s, const char* name, GameObject* parent, Vec2 min, Vec2 size) {
+  GameObject& o = s.CreateObject(name, parent);
+  auto& rt = o.AddComponent<RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = Vec2(0.0f);
+  rt.anchoredPosition = min;
+  rt.sizeDelta = size;
+  return o;
+}
+
+Button& AddButton(Scene& s, const char* name, GameObject* parent, Vec2 min, const char* handler,
+                  GameObject& probe) {
+  GameObject& o = Place(s, name, parent, min, {200, 100});
+  o.AddComponent<Image>().color = {0.9f, 0.1f, 0.1f, 1.0f};
+  Button& b = o.AddComponent<Button>();
+  b.onClick.push_back({Ref<GameObject>(probe), "WindowProbe", handler, {}});
+  return b;
+}
+
+// Menu: a camera clearing to black, and on the canvas a red Play button at (100, 100), a locked
+// one at (400, 100), one at (700, 100) under a dialog that blocks the pointer, and one at
+// (100, 400) in a non-interactable group.
+void BuildMenu(Scene& s) {
+  GameObject& menu = s.CreateObject("Menu");
+  menu.AddComponent<WindowProbe>();
+  Camera& camera = s.CreateObject("Camera").AddComponent<Camera>();
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = {0, 0, 0, 1};
+  GameObject& canvas = s.CreateObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  AddButton(s, "Play", &canvas, {100, 100}, "Ping", menu);
+  AddButton(s, "Locked", &canvas, {400, 100}, "Locked", menu).interactable = false;
+  AddButton(s, "Behind", &canvas, {700, 100}, "Behind", menu);
+  GameObject& dialog = Place(s, "Dialog", &canvas, {650, 50}, {400, 300});
+  dialog.AddComponent<Image>().color = {0.1f, 0.1f, 0.9f, 1.0f};
+  dialog.AddComponent<CanvasGroup>();
+  GameObject& group = Place(s, "Group", &canvas, {0, 300}, {1280, 420});
+  group.AddComponent<CanvasGroup>().interactable = false;
+  AddButton(s, "Grouped", &group, {100, 100}, "Grouped", menu);
+}
+
+class WindowedTest : public ::testing::Test {
+ protected:
+  WindowedTest() {
+    char pattern[] = "/tmp/sb-window-XXXXXX";
+    dataDir = mkdtemp(pattern);
+    options.headless = false;
+    options.dataDir = dataDir;
+    options.assetsDir = "assets";
+    options.seed = 3;
+    std::string error;
+    options.now = ParseIsoDateTime("2026-12-22T09:30:00+01:00", error);
+    options.scene = "Menu";
+    scenes.Add("Menu", BuildMenu);
+    scenes.Add("GamePlay", [](Scene& s) { s.CreateObject("Menu").AddComponent<WindowProbe>(); });
+  }
+  ~WindowedTest() override {
+    app.reset();
+    fs::remove_all(dataDir);
+  }
+
+  void Start() {
+    app = std::make_unique<App>(options, out);
+    app->UseSceneSource(&scenes, {"Menu", "GamePlay"});
+    ASSERT_EQ(app->Start(), 0);
+    ASSERT_NE(app->window(), nullptr);
+  }
+  int Script(const std::string& text) {
+    std::istringstream in(text);
+    return app->RunScript(in);
+  }
+  // Output lines without their times.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream read(out.str());
+    for (std::string line; std::getline(read, line);)
+      lines.push_back(line.substr(line.find(' ') + 1));
+    return lines;
+  }
+  int Count(const std::string& line) const {
+    const auto lines = Lines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  Uint32 WindowId() { return SDL_GetWindowID(app->window()->window().handle()); }
+  // A press and release of the left button at a screen point (y up), as SDL delivers them.
+  void PushClick(Vec2 point) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.windowID = WindowId();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(point.x);
+      e.button.y = 720 - 1 - static_cast<int>(point.y);
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+  }
+  void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.windowID = WindowId();
+      e.key.keysym.sym = key;
+      e.key.keysym.mod = mod;
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+  }
+  void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = WindowId();
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  fs::path dataDir;
+  AppOptions options;
+  CodeSceneSource scenes;
+  std::ostringstream out;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(WindowedTest, AClickAtAButtonsScreenPositionRunsItsHandler) {
+  Start();
+  PushClick({200, 150});
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_EQ(Count("log Ping"), 1);
+  EXPECT_EQ(Lines().front(), "scene Menu 0");
+}
+
+TEST_F(WindowedTest, AClickOnALockedButtonOrOneUnderABlockingGroupDoesNothing) {
+  Start();
+  PushClick({500, 150});   // not interactable
+  PushClick({800, 150});   // under the dialog
+  PushClick({200, 450});   // in a non-interactable group
+  PushClick({1200, 650});  // nothing there
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  for (const char* line : {"log Locked", "log Behind", "log Grouped", "log Ping"})
+    EXPECT_EQ(Count(line), 0) << line;
+  // The dialog gone, the button behind it takes the click.
+  scenes.Add("unused", [](Scene&) {});
+  app->engine().scenes().FindByPath("/Canvas/Dialog")->SetActive(false);
+  PushClick({800, 150});
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_EQ(Count("log Behind"), 1);
+}
+
+TEST_F(WindowedTest, ScreenshotWritesAPngOfTheWindow) {
+  Start();
+  const std::string file = (dataDir / "shot.png").string();
+  EXPECT_EQ(Script("frames 1\nscreenshot " + file + "\n"), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  auto at = [&](int x, int yUp) { return pixels + ((h - 1 - yUp) * w + x) * 3; };
+  EXPECT_GT(at(200, 150)[0], 180);  // the red Play button
+  EXPECT_LT(at(200, 150)[2], 80);
+  EXPECT_LT(at(600, 650)[0] + at(600, 650)[1] + at(600, 650)[2], 30);  // the camera's black
+  stbi_image_free(pixels);
+
+  EXPECT_EQ(Script("screenshot " + (dataDir / "no/such/dir/x.png").string() + "\n"), 2);
+  EXPECT_NE(out.str().find("script-error 1: screenshot: "), std::string::npos);
+}
+
+TEST_F(WindowedTest, F12SavesTimestampedScreenshotsInTheDataDirectory) {
+  Start();
+  PushKey(SDLK_F12);
+  PushKey(SDLK_F12);
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dataDir / "screenshots"))
+    names.push_back(e.path().filename().string());
+  ASSERT_EQ(names.size(), 2u);
+  // The game clock starts at 09:30:00 local time.
+  const std::string first = "shiftbot-20261222-093000.png";
+  ASSERT_NE(std::find(names.begin(), names.end(), first), names.end());
+  const std::string second = names[0] == first ? names[1] : names[0];
+  EXPECT_TRUE(std::regex_match(second, std::regex("shiftbot-20261222-0930(00-2|01)\\.png")))
+      << second;
+  EXPECT_EQ(Count("log Screenshot saved to " + (dataDir / "screenshots" / first).string()), 1);
+}
+
+TEST_F(WindowedTest, EscapeGoesToTheGameAndClosingTheWindowQuits) {
+  Start();
+  PushKey(SDLK_ESCAPE);
+  EXPECT_EQ(Script("frames 3\ncall /Menu WindowProbe Ping\n"), 0);
+  EXPECT_EQ(Count("log Escape down"), 1);
+  EXPECT_EQ(Count("log Ping"), 1);  // still running
+  EXPECT_FALSE(app->window()->quitRequested());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(Script("frames 1\ncall /Menu WindowProbe Ping\nwait 30\n"), 0);
+  EXPECT_TRUE(app->window()->quitRequested());
+  EXPECT_EQ(Count("log Ping"), 1);  // the script ended with the window
+}
+
+TEST_F(WindowedTest, FullscreenTogglesOnF11AndAltEnterAndTheGameNeverSeesThem) {
+  Start();
+  Window& window = app->window()->window();
+  ASSERT_FALSE(window.fullscreen());
+  PushKey(SDLK_F11);
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_TRUE(window.fullscreen());
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_FALSE(window.fullscreen());
+  EXPECT_EQ(Count("log Return down"), 0);
+}
+
+TEST_F(WindowedTest, ScriptsRunOnTheRealClock) {
+  Start();
+  EXPECT_EQ(Script("wait 0.25\ndump time\n"), 0);
+  const std::string text = out.str();
+  const auto at = text.find(" time timeScale=");
+  ASSERT_NE(at, std::string::npos) << text;
+  const double printed = std::stod(text.substr(text.rfind('\n', at) + 1));
+  EXPECT_GE(printed, 0.25);
+  // The engine's clock is read as each frame starts, so it trails by up to a frame.
+  EXPECT_GE(app->engine().time().unscaledTime(), 0.25f - 2.0f / 60.0f);
+  // Frames are measured, at most as many as the display refreshes (60 here).
+  EXPECT_GE(app->engine().time().frameCount(), 2);
+  EXPECT_LE(app->engine().time().frameCount(), 1 + static_cast<int>(printed * 60.0 * 1.1) + 2);
+}
+
+TEST_F(WindowedTest, LosingTheFocusPausesThePlayersGameAndItsSound) {
+  Start();
+  WindowedPlatform& window = *app->window();
+  window.SetPauseOnFocusLoss(true);
+  AudioSystem& audio = *app->engine().GetSystem<AudioSystem>();
+  window.Frame();
+  const int frames = app->engine().time().frameCount();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  window.Frame();
+  window.Frame();
+  EXPECT_TRUE(window.paused());
+  EXPECT_EQ(app->engine().time().frameCount(), frames);
+  EXPECT_TRUE(audio.listenerPaused());
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window.Frame();
+  EXPECT_FALSE(window.paused());
+  EXPECT_FALSE(audio.listenerPaused());
+  EXPECT_EQ(app->engine().time().frameCount(), frames + 1);
+  // The pause isn't one long frame.
+  EXPECT_LT(app->engine().time().unscaledDeltaTime(), 0.1f);
+}
+
+TEST_F(WindowedTest, TheCursorHidesInGameplayUntilTheGameAsksForIt) {
+  Start();
+  EXPECT_EQ(Script("frames 1\n"), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(Script("load GamePlay\nframes 1\n"), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(Script("call /Menu WindowProbe ShowCursor\nframes 1\n"), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(Script("load Menu\nframes 1\n"), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowedTest, TheGamesResolutionSizesTheWindow) {
+  Start();
+  EXPECT_EQ(Input::screenWidth(), 1280);
+  EXPECT_EQ(Script("call /Menu WindowProbe AskResolution\nframes 3\n"), 0);
+  EXPECT_EQ(app->window()->window().windowSize(), glm::ivec2(800, 600));
+  EXPECT_EQ(Input::screenWidth(), 800);
+  EXPECT_EQ(Input::screenHeight(), 600);
+  EXPECT_EQ(ScreenSize(), Vec2(800, 600));
+}
+
+TEST_F(WindowedTest, WithoutADisplayItSaysSoAndHowToRunHeadless) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  App noWindow(options, out);
+  noWindow.UseSceneSource(&scenes, {"Menu"});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(noWindow.Start(), 1);
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("no display available"), std::string::npos) << error;
+  EXPECT_NE(error.find("shiftbot --headless"), std::string::npos) << error;
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(WindowedTest, SdlsOffscreenDriverServesWhenAskedFor) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  Start();
+  EXPECT_TRUE(app->window()->window().offscreen());
+  PushClick({200, 150});
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_EQ(Count("log Ping"), 1);
+}
+
+}  // namespace
+}  // namespace sb

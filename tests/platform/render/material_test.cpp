@@ -1,0 +1,195 @@
+// Materials and textures: asset files, located errors, shared assets against per-renderer
+// copies.
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/data/check_assets.h"
+#include "platform/data/scene_loader.h"
+#include "render_fixture.h"
+
+namespace sb::testing {
+namespace {
+
+class MaterialTest : public RenderTest {
+ protected:
+  MaterialTest()
+      : root_(std::filesystem::temp_directory_path() /
+              ("sb_render_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        source_(engine, root_ / "assets") {
+    std::filesystem::create_directories(root_ / "assets");
+    engine.scenes().SetSource(&source_);
+  }
+  ~MaterialTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    const auto path = root_ / "assets" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // A picture whose top half is one colour and bottom half another.
+  void WriteTwoTonePng(const std::string& relative, glm::u8vec3 top, glm::u8vec3 bottom) {
+    const int w = 4, h = 4;
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const glm::u8vec3 c = y < h / 2 ? top : bottom;
+        px.insert(px.end(), {c.r, c.g, c.b, 255});
+      }
+    const auto path = root_ / "assets" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(stbi_write_png(path.string().c_str(), w, h, 4, px.data(), w * 4));
+  }
+  std::string LoadError(const std::string& scene) {
+    std::string error;
+    EXPECT_FALSE(engine.scenes().LoadSceneNow(scene, &error));
+    return error;
+  }
+
+  std::filesystem::path root_;
+  JsonSceneSource source_;
+};
+
+constexpr const char* kQuadScene = R"({"objects": [
+  {"name": "Camera", "transform": {"position": [0, 0, -2]},
+   "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0,0,0,1]}]},
+  {"name": "Sun", "components": [{"type": "Light", "intensity": 0.8}]},
+  {"name": "Settings", "components": [{"type": "RenderSettings", "ambientLight": [0.2,0.2,0.2,1]}]},
+  {"name": "Picture", "transform": {"scale": [2, 2, 1]},
+   "components": [{"type": "MeshRenderer", "mesh": "Quad", "materials": ["striped"]}]},
+  {"name": "Tiles", "transform": {"position": [0, 0, 50]},
+   "components": [{"type": "MeshRenderer", "mesh": "Plane", "materials": ["ground"]}]}
+]})";
+
+// The picture's top row shows at the top: v runs up the picture as it runs up the quad.
+TEST_F(MaterialTest, SceneMaterialsShowTheirPngAndProceduralTextures) {
+  WriteTwoTonePng("textures/stripe.png", {230, 20, 20}, {20, 20, 230});
+  Write("materials/striped.json", R"({"mainTexture": "stripe", "smoothness": 0})");
+  Write("textures/checker.json",
+        R"({"procedural": "checker", "width": 64, "height": 64, "cells": 4,
+            "colorA": [1, 1, 1], "colorB": [0, 0, 0], "filterMode": "Point"})");
+  Write("materials/ground.json", R"({"mainTexture": "checker", "mainTextureScale": [4, 4]})");
+  Write("scenes/Quad.json", kQuadScene);
+  std::string error;
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Quad", &error)) << error;
+
+  auto* picture = engine.scenes().FindByPath("/Picture")->GetComponent<MeshRenderer>();
+  Material* striped = picture->sharedMaterial();
+  ASSERT_NE(striped, nullptr);
+  ASSERT_NE(striped->mainTexture.Get(), nullptr);
+  EXPECT_EQ(striped->mainTexture.Get()->width(), 4);
+  auto* tiles = engine.scenes().FindByPath("/Tiles")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(tiles->sharedMaterial()->mainTextureScale, Vec2(4, 4));
+  std::string why;
+  const auto* checker = tiles->sharedMaterial()->mainTexture.Get()->Pixels(why);
+  ASSERT_NE(checker, nullptr) << why;
+  EXPECT_EQ((*checker)[0], 255);     // first cell colorA
+  EXPECT_EQ((*checker)[16 * 4], 0);  // the next cell colorB
+
+  Camera* camera = Camera::allCameras().front();
+  EXPECT_EQ(renderer->textures().uploads(), 0);  // nothing sent before it is drawn
+  Draw();
+  const Frame f = Draw();
+  EXPECT_EQ(renderer->textures().uploads(), 2);  // once each
+  const Vec3 top = f.At(camera->WorldToScreenPoint({0, 0.5f, 0}));
+  const Vec3 bottom = f.At(camera->WorldToScreenPoint({0, -0.5f, 0}));
+  EXPECT_TRUE(Dominant(top, 0)) << top.x << "," << top.y << "," << top.z;
+  EXPECT_TRUE(Dominant(bottom, 2));
+}
+
+// Each problem names the file that has it and the field that led there.
+TEST_F(MaterialTest, MissingOrBrokenTexturesAreLocatedErrors) {
+  Write("materials/broken.json", R"({"mainTexture": "nope"})");
+  Write("textures/bad.png", "not a picture at all");
+  Write("materials/badpic.json", R"({"emissionMap": "bad"})");
+  Write("materials/odd.json", R"({"colour": [1, 0, 0]})");
+  Write("textures/wobbly.json", R"({"procedural": "waves"})");
+  struct Case {
+    std::string material, expected;
+  };
+  const std::vector<Case> cases = {
+      {"broken",
+       "assets/scenes/S_broken.json: /Thing: MeshRenderer.materials: Material broken: "
+       "assets/materials/broken.json: mainTexture: no Texture nope (assets/textures/nope.png or "
+       "assets/textures/nope.json is missing)"},
+      {"badpic",
+       "Material badpic: assets/materials/badpic.json: emissionMap: Texture bad: "
+       "assets/textures/bad.png: not a readable image"},
+      {"odd", "assets/materials/odd.json: unknown field 'colour'"},
+      {"missing", "no Material missing (assets/materials/missing.json is missing)"},
+  };
+  for (const Case& c : cases) {
+    const std::string scene = "S_" + c.material;
+    Write("scenes/" + scene + ".json",
+          R"({"objects": [{"name": "Thing", "components": [{"type": "MeshRenderer",
+              "materials": [")" +
+              c.material + R"("]}]}]})");
+    const std::string error = LoadError(scene);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+
+  // --check reports the broken files themselves.
+  const std::vector<std::string> problems = CheckAssets(root_ / "assets");
+  auto reported = [&](const std::string& part) {
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const std::string& p) { return p.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(reported("assets/textures/bad.png: /: not a readable image"));
+  EXPECT_TRUE(reported("assets/textures/wobbly.json: /: procedural: expected"));
+}
+
+// As engines do: material() gives the renderer its own copy the first time; sharedMaterial()
+// is the asset every user shows.
+TEST_F(MaterialTest, OwnCopiesStayOnTheirRendererWhileSharedChangesShowEverywhere) {
+  Material& shared = MakeMaterial("Paint", {0.9f, 0.1f, 0.1f, 1.0f});
+  Camera& camera = AddCamera("Camera", {0, 0, -10});
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  AddSun({0, 0, 0});
+  MeshRenderer& left = AddPrimitive("Left", PrimitiveType::Box, {-2, 0, 0}, &shared);
+  MeshRenderer& right = AddPrimitive("Right", PrimitiveType::Box, {2, 0, 0}, &shared);
+  const Vec3 leftAt = camera.WorldToScreenPoint({-2, 0, -0.5f});
+  const Vec3 rightAt = camera.WorldToScreenPoint({2, 0, -0.5f});
+
+  EXPECT_FALSE(left.hasOwnMaterial(0));
+  Material& own = left.material();
+  EXPECT_TRUE(left.hasOwnMaterial(0));
+  EXPECT_EQ(&left.material(), &own);  // made once
+  EXPECT_NE(&own, &shared);
+  EXPECT_EQ(own.name(), "Paint (Instance)");
+  own.color = {0.1f, 0.9f, 0.1f, 1.0f};
+  EXPECT_EQ(shared.color, Vec4(0.9f, 0.1f, 0.1f, 1.0f));
+  Frame f = Draw();
+  EXPECT_TRUE(Dominant(f.At(leftAt), 1));
+  EXPECT_TRUE(Dominant(f.At(rightAt), 0));
+
+  shared.color = {0.1f, 0.1f, 0.9f, 1.0f};
+  f = Draw();
+  EXPECT_TRUE(Dominant(f.At(leftAt), 1));  // its own copy is no longer the asset
+  EXPECT_TRUE(Dominant(f.At(rightAt), 2));
+  EXPECT_EQ(right.sharedMaterial(), &shared);
+
+  // A copy of the object shows what its original shows, and copies again when asked.
+  GameObject& clone = engine.Instantiate(left.gameObject(), Vec3(0, 3, 0), Quat(1, 0, 0, 0));
+  auto* cloned = clone.GetComponent<MeshRenderer>();
+  EXPECT_EQ(cloned->sharedMaterial(), &own);
+  EXPECT_FALSE(cloned->hasOwnMaterial(0));
+  cloned->materials()[0]->color = Vec4(1.0f);
+  EXPECT_EQ(own.color, Vec4(0.1f, 0.9f, 0.1f, 1.0f));
+
+  // The game's texture properties by name.
+  Texture glow("glow", 1, 1, {255, 255, 255, 255});
+  EXPECT_TRUE(own.SetTexture("_EmissionMap", Ref<Texture>(glow)));
+  EXPECT_EQ(own.GetTexture("_EmissionMap").Get(), &glow);
+  EXPECT_EQ(shared.GetTexture("_EmissionMap").Get(), nullptr);
+  EXPECT_FALSE(own.SetTexture("_Nonexistent", Ref<Texture>(glow)));
+}
+
+}  // namespace
+}  // namespace sb::testing

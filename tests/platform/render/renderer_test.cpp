@@ -1,0 +1,242 @@
+// Scenes drawn and read back: where primitives land, lighting and fog, cameras' masks, enabled
+// flags, depth order and viewports.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include "platform/anim/particle_system.h"
+#include "platform/render/particle_renderer.h"
+#include "platform/render/render_system.h"
+#include "render_fixture.h"
+
+namespace sb::testing {
+namespace {
+
+class RendererTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    red = &MakeMaterial("Red", {0.9f, 0.1f, 0.1f, 1.0f});
+    blue = &MakeMaterial("Blue", {0.1f, 0.2f, 0.9f, 1.0f});
+  }
+  Camera& SolidCamera(const std::string& name, const Vec4& background) {
+    Camera& c = AddCamera(name, {0, 0, -10});
+    c.clearFlags = CameraClearFlags::SolidColor;
+    c.backgroundColor = background;
+    return c;
+  }
+  Material* red = nullptr;
+  Material* blue = nullptr;
+};
+
+// +X is right and +Y up on screen, +Z away from the camera; a light shining along the camera's
+// view lights the faces turned to the camera, one shining back leaves them in ambient light.
+TEST_F(RendererTest, LitPrimitivesAppearWhereTheCameraLooks) {
+  Camera& camera = AddCamera("Camera", {0, 1, -10}, {5, 0, 0});
+  auto& box = AddPrimitive("Box", PrimitiveType::Box, {-3, 1, 0}, red);
+  box.transform().SetLocalScale(Vec3(2.0f));
+  auto& ball = AddPrimitive("Ball", PrimitiveType::Sphere, {3, 1, 0}, blue);
+  ball.transform().SetLocalScale(Vec3(2.0f));
+  AddPrimitive("Ground", PrimitiveType::Plane, {0, 0, 0}, nullptr);
+  Light& sun = AddSun({30, 0, 0});  // down and along +Z, into the faces we see
+
+  const Frame lit = Draw();
+  const Vec3 boxAt = camera.WorldToScreenPoint(box.transform().position());
+  const Vec3 ballAt = camera.WorldToScreenPoint(ball.transform().position());
+  EXPECT_LT(boxAt.x, lit.size.x / 2.0f);
+  EXPECT_GT(ballAt.x, lit.size.x / 2.0f);
+  EXPECT_TRUE(Dominant(lit.At(boxAt), 0)) << "box " << lit.At(boxAt).x;
+  EXPECT_TRUE(Dominant(lit.At(ballAt), 2));
+  // Sky above the horizon, lit grey ground below the objects.
+  const Vec3 sky = lit.At(lit.size.x / 2.0f, lit.size.y - 5.0f);
+  EXPECT_TRUE(Dominant(sky, 2) || sky.z > sky.x + 0.1f);
+  const Vec3 ground = lit.At(camera.WorldToScreenPoint({0, 0, -3}));
+  EXPECT_NEAR(ground.x, ground.y, 0.05f);
+  EXPECT_GT(ground.x, 0.3f);
+
+  sun.transform().SetEulerAngles({30, 180, 0});  // now from behind the box
+  const Frame unlit = Draw();
+  EXPECT_LT(unlit.At(boxAt).x, lit.At(boxAt).x - 0.25f);
+  EXPECT_GT(unlit.At(boxAt).x, 0.2f);  // ambient still shows it
+}
+
+TEST_F(RendererTest, LinearFogReachesItsColourAtTheFarClip) {
+  Camera& camera = AddCamera("Camera", {0, 0, -10});
+  camera.farClipPlane = 60.0f;
+  auto& nearBox = AddPrimitive("Near", PrimitiveType::Box, {-2, 0, 0}, red);
+  auto& farBox = AddPrimitive("Far", PrimitiveType::Box, {20, 0, 48}, red);
+  farBox.transform().SetLocalScale(Vec3(8.0f));
+  AddSun({0, 0, 0});
+  auto& settings = Create("Settings").AddComponent<RenderSettings>();
+  settings.fog = true;
+  settings.fogColor = {0.2f, 0.9f, 0.2f, 1.0f};
+
+  const Frame f = Draw();
+  const Vec3 nearColour = f.At(camera.WorldToScreenPoint(nearBox.transform().position()));
+  const Vec3 farColour =
+      f.At(camera.WorldToScreenPoint(farBox.transform().position() - Vec3(0, 0, 4)));
+  EXPECT_TRUE(Dominant(nearColour, 0));
+  EXPECT_TRUE(Dominant(farColour, 1)) << farColour.x << "," << farColour.y << "," << farColour.z;
+}
+
+TEST_F(RendererTest, CullingMaskHidesALayer) {
+  Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
+  AddPrimitive("Hidden", PrimitiveType::Box, {-1, 0, 0}, red, 8);
+  AddPrimitive("Shown", PrimitiveType::Box, {1, 0, 0}, blue, 0);
+  AddSun({0, 0, 0});
+  const Vec3 left = camera.WorldToScreenPoint({-1, 0, -0.5f});
+  const Vec3 right = camera.WorldToScreenPoint({1, 0, -0.5f});
+
+  camera.cullingMask = ~(1 << 8);
+  Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(left), Vec3(0.0f)));
+  EXPECT_TRUE(Dominant(f.At(right), 2));
+
+  camera.cullingMask = 1 << 8;
+  f = Draw();
+  EXPECT_TRUE(Dominant(f.At(left), 0));
+  EXPECT_TRUE(Near(f.At(right), Vec3(0.0f)));
+}
+
+TEST_F(RendererTest, DisabledCameraOrInactiveObjectDrawsNothing) {
+  Camera& camera = SolidCamera("Camera", {0, 0.8f, 0, 1});
+  const Vec3 green(0, 0.8f, 0);
+  EXPECT_TRUE(Near(Draw().At(100, 100), green));
+
+  camera.SetEnabled(false);
+  EXPECT_TRUE(Near(Draw().At(100, 100), Vec3(0.0f)));
+  EXPECT_TRUE(Camera::allCameras().empty());
+
+  camera.SetEnabled(true);
+  camera.gameObject().SetActive(false);
+  EXPECT_TRUE(Near(Draw().At(100, 100), Vec3(0.0f)));
+  camera.gameObject().SetActive(true);
+  EXPECT_TRUE(Near(Draw().At(100, 100), green));
+}
+
+// The camera with the higher depth draws later, over the other where their viewports meet.
+TEST_F(RendererTest, CamerasDrawInDepthOrder) {
+  struct Case {
+    float fullDepth, halfDepth;
+    bool halfShows;
+  };
+  Camera& full = SolidCamera("Full", {0, 0, 0.8f, 1});
+  Camera& half = SolidCamera("Half", {0.8f, 0, 0, 1});
+  half.rect = {0.0f, 0.0f, 0.5f, 1.0f};
+  for (const Case c : {Case{0, 1, true}, Case{1, 0, false}}) {
+    full.depth = c.fullDepth;
+    half.depth = c.halfDepth;
+    const Frame f = Draw();
+    const Vec3 left = f.At(f.size.x * 0.25f, f.size.y * 0.5f);
+    const Vec3 right = f.At(f.size.x * 0.75f, f.size.y * 0.5f);
+    EXPECT_TRUE(Dominant(left, c.halfShows ? 0 : 2)) << "half depth " << c.halfDepth;
+    EXPECT_TRUE(Dominant(right, 2));
+    ASSERT_EQ(Camera::allCameras().size(), 2u);
+    EXPECT_EQ(Camera::allCameras().front(), c.halfShows ? &full : &half);
+  }
+}
+
+// A depth-only camera draws its objects over what a lower camera drew, without clearing it.
+TEST_F(RendererTest, DepthOnlyCameraKeepsTheLowerCamerasPicture) {
+  Camera& back = SolidCamera("Back", {0, 0.7f, 0, 1});
+  Camera& overlay = AddCamera("Overlay", {0, 0, -10});
+  overlay.clearFlags = CameraClearFlags::Depth;
+  overlay.depth = 1;
+  overlay.cullingMask = 1 << 9;
+  back.cullingMask = ~(1 << 9);
+  AddPrimitive("OnTop", PrimitiveType::Box, {0, 0, 0}, red, 9);
+  AddSun({0, 0, 0});
+  const Frame f = Draw();
+  EXPECT_TRUE(Dominant(f.At(back.WorldToScreenPoint({0, 0, -0.5f})), 0));
+  EXPECT_TRUE(Near(f.At(10, 10), Vec3(0, 0.7f, 0)));
+}
+
+// Particles face the camera wherever it looks, in their colour, on their object's layer.
+TEST_F(RendererTest, ParticlesDrawAsCameraFacingDotsOnTheirLayer) {
+  Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
+  camera.transform().SetPosition({-10, 0, 0});
+  camera.transform().SetEulerAngles({0, 90, 0});  // looking along +X at the emitter
+  GameObject& emitter = Create("Sparks");
+  emitter.transform().SetPosition({0, 0, 0});
+  auto& sparks = emitter.AddComponent<ParticleSystem>();
+  sparks.startSpeed = 0.0f;
+  sparks.startSize = 2.0f;
+  sparks.startColor = {0.1f, 0.9f, 0.1f, 1.0f};
+  sparks.rateOverTime = 0.0f;
+  sparks.bursts = {{0.0f, 3}};
+  sparks.radius = 0.0f;
+  sparks.Play();
+  sparks.Simulate(0.05f);
+  ASSERT_EQ(sparks.particleCount(), 3);
+
+  const Vec3 at = camera.WorldToScreenPoint({0, 0, 0});
+  Frame f = Draw();
+  EXPECT_TRUE(Dominant(f.At(at), 1));
+  EXPECT_EQ(renderer->stats().particles, 3);
+  const Vec3 beside = camera.WorldToScreenPoint({0, 0, 1.6f});  // past a 2-wide dot's edge
+  EXPECT_TRUE(Near(f.At(beside), Vec3(0.0f)));
+
+  auto& look = emitter.AddComponent<ParticleRenderer>();
+  look.additive = true;
+  Material& tint = MakeMaterial("Tint", {1.0f, 0.0f, 1.0f, 1.0f});
+  look.material = Ref<Material>(tint);
+  f = Draw();
+  // Green times magenta, three times over.
+  EXPECT_TRUE(Near(f.At(at), Vec3(0.3f, 0.0f, 0.3f), 0.08f)) << f.At(at).x;
+
+  emitter.SetLayer(3);
+  camera.cullingMask = ~(1 << 3);
+  f = Draw();
+  EXPECT_TRUE(Near(f.At(at), Vec3(0.0f)));
+}
+
+TEST_F(RendererTest, ScreenshotWritesThePictureAsPng) {
+  SolidCamera("Camera", {0.8f, 0.4f, 0.0f, 1});
+  Draw();
+  const std::string path = ::testing::TempDir() + "render_shot.png";
+  std::string error;
+  ASSERT_TRUE(renderer->Screenshot(path, error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(glm::ivec2(w, h), window->drawableSize());
+  EXPECT_NEAR(data[0], 204, 3);
+  EXPECT_NEAR(data[1], 102, 3);
+  stbi_image_free(data);
+
+  EXPECT_FALSE(renderer->Screenshot("/nonexistent-dir/x.png", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sb::testing
+
+namespace sb::testing {
+namespace {
+
+// The windowed game's system: each frame of the loop draws and presents; a screenshot draws
+// the state of the moment, whatever was presented before.
+TEST_F(RenderTest, RenderSystemDrawsEveryFrameAndTakesScreenshots) {
+  std::string error;
+  RenderSystem* system = RenderSystem::Install(engine, *window, error);
+  ASSERT_NE(system, nullptr) << error;
+  Camera& camera = AddCamera("Camera", {0, 0, -10});
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = {0.0f, 0.0f, 0.8f, 1.0f};
+  Frames(2);
+  EXPECT_EQ(system->renderer().stats().cameras, 1);
+
+  camera.backgroundColor = {0.8f, 0.0f, 0.0f, 1.0f};
+  const std::string path = ::testing::TempDir() + "render_system_shot.png";
+  ASSERT_TRUE(system->Screenshot(path, error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  EXPECT_NEAR(data[0], 204, 3);
+  EXPECT_NEAR(data[2], 0, 3);
+  stbi_image_free(data);
+}
+
+}  // namespace
+}  // namespace sb::testing
