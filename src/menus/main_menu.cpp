@@ -14,6 +14,7 @@
 #include "platform/data/registry.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/kits/star_burst.h"
 #include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "services/ads_utility.h"
@@ -108,8 +109,7 @@ void MainMenu::WelcomeBonusOff() {
 }
 
 Routine MainMenu::WelcomeRoutine() {
-  // The star burst of the welcome panel replays by itself each time the panel is shown; the
-  // effect kit has no shared controller to reset yet.
+  if (StarBurst* burst = StarBurst::Instance()) burst->Reset();
   co_await WaitForSecondsRealtime{kWelcomeDelaySeconds};
   PreferenceStore::Current().SetInt(pref_keys::kWelcomeBonus, 1);
   Preferences& record = Preferences::Instance();
