@@ -32,7 +32,8 @@ class App {
 
   // Installs everything and loads the start scene; 0, or the exit status when that failed.
   int Start();
-  // Runs a script to its end, on the headless clock or in the window; the exit status.
+  // Runs a script to its end, on the headless clock or in the window (a windowed run ends with
+  // its script too, or when the window closes); the exit status.
   int RunScript(std::istream& script);
   // The player's run in the window, until it closes; the exit status.
   int RunWindow();
