@@ -9,21 +9,6 @@
 namespace sb {
 namespace {
 
-ArgKind KindOfArg(const HandlerArg& arg) {
-  switch (arg.index()) {
-    case 1:
-      return ArgKind::Int;
-    case 2:
-      return ArgKind::Float;
-    case 3:
-      return ArgKind::Bool;
-    case 4:
-      return ArgKind::String;
-    default:
-      return ArgKind::None;
-  }
-}
-
 const char* ArgKindText(ArgKind kind) {
   switch (kind) {
     case ArgKind::None:
@@ -155,7 +140,7 @@ std::string ScriptRunner::Call(const ScriptCommand& c) {
   if (!type->HasHandler(c.method))
     return "call: " + c.component + " has no handler '" + c.method + "'";
   HandlerArg arg = c.arg;
-  const HandlerInfo* handler = type->FindHandler(c.method, KindOfArg(arg));
+  const HandlerInfo* handler = type->FindHandler(c.method, ArgKindOf(arg));
   // A bare word that reads as a number or true/false still fits a handler that takes text.
   if (!handler && !c.argQuoted && !c.argText.empty() &&
       (handler = type->FindHandler(c.method, ArgKind::String)))
@@ -165,7 +150,7 @@ std::string ScriptRunner::Call(const ScriptCommand& c) {
     for (const HandlerInfo& h : type->handlers)
       if (h.name == c.method) takes = h.arg;
     return "call: " + c.component + "." + c.method + " takes " + ArgKindText(takes) + ", not " +
-           ArgKindText(KindOfArg(arg));
+           ArgKindText(ArgKindOf(arg));
   }
   InvokeHandler(*target, c.component, c.method, arg);
   return {};

@@ -4,21 +4,6 @@
 
 namespace sb {
 
-ArgKind ArgKindOf(const HandlerArg& arg) {
-  switch (arg.index()) {
-    case 1:
-      return ArgKind::Int;
-    case 2:
-      return ArgKind::Float;
-    case 3:
-      return ArgKind::Bool;
-    case 4:
-      return ArgKind::String;
-    default:
-      return ArgKind::None;
-  }
-}
-
 int SendClipEvent(GameObject& target, const ClipEvent& event) {
   const ComponentRegistry& registry = ComponentRegistry::Get();
   const ArgKind kind = ArgKindOf(event.arg);

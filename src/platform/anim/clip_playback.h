@@ -5,7 +5,6 @@
 //   ForEachPassedEvent(clip, wrap, from, to, fresh, visit)   events passed, in the order passed
 //   SendClipEvent(target, event)      calls the event's handler on target; the receivers' count
 //   ApplyTrack(transform, track, t)   writes the track's value at clip time t
-//   ArgKindOf(arg)                    the kind of a handler argument
 //
 // Play-head times are seconds played at speed 1 since the clip started (they keep growing for
 // Loop and PingPong). An event fires when the play head passes it: in Loop once per cycle, in
@@ -27,7 +26,6 @@ inline constexpr double kEventSlack = 1e-5;
 // last ones only.
 inline constexpr int64_t kMaxCyclesPerStep = 1000;
 
-ArgKind ArgKindOf(const HandlerArg& arg);
 int SendClipEvent(GameObject& target, const ClipEvent& event);
 void ApplyTrack(Transform& transform, const ClipTrack& track, float clipTime);
 

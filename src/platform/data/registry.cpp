@@ -80,8 +80,7 @@ std::vector<const AssetKind*> AssetKinds::All() {
   return out;
 }
 
-namespace {
-ArgKind KindOf(const HandlerArg& arg) {
+ArgKind ArgKindOf(const HandlerArg& arg) {
   switch (arg.index()) {
     case 1: return ArgKind::Int;
     case 2: return ArgKind::Float;
@@ -90,7 +89,6 @@ ArgKind KindOf(const HandlerArg& arg) {
     default: return ArgKind::None;
   }
 }
-}  // namespace
 
 bool InvokeHandler(GameObject& target, std::string_view componentType, std::string_view handler,
                    const HandlerArg& arg) {
@@ -99,7 +97,7 @@ bool InvokeHandler(GameObject& target, std::string_view componentType, std::stri
     Log::Error("no component type named '" + std::string(componentType) + "'");
     return false;
   }
-  const HandlerInfo* h = type->FindHandler(handler, KindOf(arg));
+  const HandlerInfo* h = type->FindHandler(handler, ArgKindOf(arg));
   if (!h) {
     Log::Error("'" + std::string(componentType) + "' has no handler '" + std::string(handler) +
                "' for this argument");

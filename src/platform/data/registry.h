@@ -47,6 +47,7 @@ class LoadContext {
 
 using HandlerArg = std::variant<std::monostate, int, float, bool, std::string>;
 enum class ArgKind { None, Int, Float, Bool, String };
+ArgKind ArgKindOf(const HandlerArg& arg);  // the kind a bound argument holds
 
 struct FieldInfo {
   std::string name;

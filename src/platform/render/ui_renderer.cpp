@@ -285,7 +285,10 @@ void UiRenderer::Impl::CollectTints(const GameObject& o) {
   for (const auto& c : o.components()) {
     const auto* s = dynamic_cast<const Selectable*>(c.get());
     if (!s || !s->enabled()) continue;
-    if (const Graphic* g = s->targetGraphic.Get()) tints[g] = s->tint();
+    // Without a target graphic a button tints the graphic on its own object, as designers expect.
+    const Graphic* g = s->targetGraphic.Get();
+    if (!g) g = o.GetComponent<Graphic>();
+    if (g) tints[g] = s->tint();
   }
   for (const auto& child : o.children()) CollectTints(*child);
 }
