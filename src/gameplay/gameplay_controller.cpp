@@ -1,6 +1,19 @@
 #include "gameplay/gameplay_controller.h"
 
+#include "ui/whoosh.h"
+
 namespace sb {
+namespace {
+
+Ref<AudioClip> LiveWhoosh() {
+  GameplayController* controller = GameplayController::Instance();
+  const GameplayModel* model = controller ? controller->gameplayModel.Get() : nullptr;
+  return model ? model->WhooshFX : Ref<AudioClip>();
+}
+
+}  // namespace
+
+void GameplayController::Awake() { SetWhooshLookup(WhooshOwner::Gameplay, &LiveWhoosh); }
 
 SB_REGISTER(GameplayController) {
   t.Field("gameplayModel", &GameplayController::gameplayModel)

@@ -30,6 +30,9 @@ class GameplayController : public Singleton<GameplayController> {
   float farClipPlane = 100.0f;
   float enemyKillTime = 0.0f;
   bool isPlayerDead = false;
+
+  // Hands the scene's whoosh to the rectangle tweeners.
+  void Awake() override;
 };
 
 }  // namespace sb

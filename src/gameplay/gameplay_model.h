@@ -8,6 +8,16 @@
 #include "actors/player_controller.h"
 #include "gameplay/level.h"
 #include "gameplay/player_type.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/kits/jet_view.h"
+#include "platform/kits/minimap.h"
+#include "platform/kits/third_person_camera.h"
+#include "platform/kits/vehicle_camera_rig.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace sb {
 
@@ -17,11 +27,37 @@ class GameplayModel : public ComponentOf<GameplayModel> {
   Ref<GameObject> UILevelFail;
   Ref<GameObject> UIObjective;
   Ref<GameObject> UIPause;
-  Ref<GameObject> UIWarningLevelBoss;
+  Ref<GameObject> UIWarningLevelBoss;  // carries an audio source
+  Ref<Button> ConvertToRobotButton;
+  Ref<Button> ConvertToCarButton;
+  Ref<Button> ConvertToFlyButton;
+  Ref<Button> ConvertToAnimalButton;
   Ref<GameObject> CoinAddObject;
   Ref<GameObject> JumpButton;
+  Ref<Minimap> MiniMap;
+  Ref<CanvasGroup> FadeImage;
+  Ref<Image> playerHealthFiller;
+  Ref<Text> ObjectiveText;
+  Ref<Text> CompleteCongratulateText;
+  Ref<Text> TargetCountText;
+  Ref<CanvasGroup> gameplayUI;
   Ref<GameObject> lastBulletTemplate;
+  Ref<VehicleCameraRig> CarCamera;
+  Ref<ThirdPersonCamera> CharacterCamera;
+  Ref<JetView> FlyingCamera;
   int TransformationCameraLayers = -1;  // layer mask
+  Ref<AudioSource> ButtonClick;
+  Ref<AudioSource> Music;
+  Ref<AudioSource> SuccessFX;
+  Ref<AudioSource> FailureFX;
+  Ref<AudioSource> TypeWriterFX;
+  Ref<AudioSource> GroundSlamFX;
+  Ref<AudioClip> WhooshFX;
+  std::vector<Ref<AudioClip>> SuccessVoiceOvers;
+  std::vector<Ref<AudioClip>> FailVoiceOvers;
+  std::vector<Ref<AudioClip>> ObjectiveVoiceOvers;
+  std::vector<Ref<AudioClip>> EnemyKillVoiceOvers;
+  Ref<AudioSource> VoiceOverSource;
   std::vector<std::string> CongratulationStrings;
   std::vector<Ref<GameObject>> CharacterObjects;
   std::vector<Ref<GameObject>> CarObjects;
