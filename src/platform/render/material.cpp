@@ -9,6 +9,7 @@
 
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
+#include "platform/render/json_asset.h"
 
 namespace sb {
 
@@ -141,24 +142,8 @@ bool ReadTexture(const Json& doc, const char* key, const std::filesystem::path& 
 
 std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::string& path,
                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "can't be opened";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   Json doc;
-  try {
-    doc = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    error = std::string("not valid JSON: ") + e.what();
-    return nullptr;
-  }
-  if (!doc.is_object()) {
-    error = "expected an object";
-    return nullptr;
-  }
+  if (!ReadJsonObject(path, doc, error)) return nullptr;
   static const char* kKeys[] = {
       "color",       "mainTexture",   "mainTextureScale", "mainTextureOffset",
       "emissionMap", "emissionColor", "metallic",         "smoothness"};

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
+#include "platform/render/json_asset.h"
 
 namespace sb {
 
@@ -110,24 +111,8 @@ bool ReadEnum(const Json& doc, const char* key, E& out, std::string& error) {
 
 std::unique_ptr<Texture> LoadRecipe(const std::string& name, const std::string& path,
                                     std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "can't be opened";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   Json doc;
-  try {
-    doc = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    error = std::string("not valid JSON: ") + e.what();
-    return nullptr;
-  }
-  if (!doc.is_object()) {
-    error = "expected an object";
-    return nullptr;
-  }
+  if (!ReadJsonObject(path, doc, error)) return nullptr;
   static const char* kKeys[] = {"procedural", "width",  "height", "cells",    "scale",
                                 "seed",       "colorA", "colorB", "wrapMode", "filterMode"};
   for (const auto& [key, value] : doc.items()) {
