@@ -43,22 +43,6 @@ struct CanvasEntry {
   std::vector<int> order;  // scene, then sibling indices from the root
 };
 
-std::vector<int> HierarchyOrder(const GameObject& object) {
-  std::vector<int> order;
-  for (const GameObject* o = &object; o; o = o->parent())
-    order.push_back(o->transform().GetSiblingIndex());
-  int rank = 2;
-  if (Engine* engine = Engine::CurrentOrNull()) {
-    if (object.scene() == &engine->scenes().GetActiveScene())
-      rank = 0;
-    else if (object.scene() == &engine->scenes().persistentScene())
-      rank = 1;
-  }
-  order.push_back(rank);
-  std::reverse(order.begin(), order.end());
-  return order;
-}
-
 // What an object hands its children, as the pointer's hit test lays them out: the rectangle
 // they lay out in, the map from layout to drawn points (p -> offset + scale * p), the clip.
 struct Frame {
@@ -177,7 +161,7 @@ void UiRenderer::BeginFrame(const glm::ivec2& size) {
 void UiRenderer::Impl::Gather() {
   canvases.clear();
   for (Canvas* c : Canvas::Enabled())
-    if (c->isRootCanvas()) canvases.push_back({c, HierarchyOrder(c->gameObject())});
+    if (c->isRootCanvas()) canvases.push_back({c, CanvasOrder(c->gameObject())});
   std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
     if (a.canvas->sortingOrder != b.canvas->sortingOrder)
       return a.canvas->sortingOrder < b.canvas->sortingOrder;

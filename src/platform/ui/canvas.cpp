@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/data/field_codecs.h"
 
 namespace sb {
@@ -120,6 +121,22 @@ bool Canvas::drawsOverScreen() const {
   const Canvas& root = rootCanvas();
   return root.renderMode == RenderMode::ScreenSpaceOverlay ||
          (root.renderMode == RenderMode::ScreenSpaceCamera && !root.worldCamera.Alive());
+}
+
+std::vector<int> CanvasOrder(const GameObject& object) {
+  std::vector<int> order;
+  for (const GameObject* o = &object; o; o = o->parent())
+    order.push_back(o->transform().GetSiblingIndex());
+  int rank = 2;
+  if (Engine* engine = Engine::CurrentOrNull()) {
+    if (object.scene() == &engine->scenes().GetActiveScene())
+      rank = 0;
+    else if (object.scene() == &engine->scenes().persistentScene())
+      rank = 1;
+  }
+  order.push_back(rank);
+  std::reverse(order.begin(), order.end());
+  return order;
 }
 
 }  // namespace sb

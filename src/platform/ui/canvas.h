@@ -67,4 +67,8 @@ class Canvas final : public ComponentOf<Canvas> {
   void OnDisable() override;
 };
 
+// Where an object stands in drawing and hit-test order: its scene (active, persistent, other),
+// then its sibling indices from the root. Earlier sorts first.
+std::vector<int> CanvasOrder(const GameObject& object);
+
 }  // namespace sb

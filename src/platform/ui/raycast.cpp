@@ -24,28 +24,12 @@ struct CanvasEntry {
   std::vector<int> order;  // scene, then sibling indices from the root: hierarchy order
 };
 
-std::vector<int> HierarchyOrder(const GameObject& object) {
-  std::vector<int> order;
-  for (const GameObject* o = &object; o; o = o->parent())
-    order.push_back(o->transform().GetSiblingIndex());
-  int rank = 2;
-  if (Engine* engine = Engine::CurrentOrNull()) {
-    if (object.scene() == &engine->scenes().GetActiveScene())
-      rank = 0;
-    else if (object.scene() == &engine->scenes().persistentScene())
-      rank = 1;
-  }
-  order.push_back(rank);
-  std::reverse(order.begin(), order.end());
-  return order;
-}
-
 // Root canvases that take screen points, bottom first.
 std::vector<CanvasEntry> ScreenCanvases() {
   std::vector<CanvasEntry> out;
   for (Canvas* c : Canvas::Enabled()) {
     if (c->renderMode == RenderMode::WorldSpace || !c->isRootCanvas()) continue;
-    out.push_back({c, c->drawsOverScreen() ? 1 : 0, HierarchyOrder(c->gameObject())});
+    out.push_back({c, c->drawsOverScreen() ? 1 : 0, CanvasOrder(c->gameObject())});
   }
   std::sort(out.begin(), out.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
     if (a.tier != b.tier) return a.tier < b.tier;
