@@ -1,5 +1,7 @@
 #include "gameplay/gameplay_controller.h"
 
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
 #include "ui/whoosh.h"
 
 namespace sb {
@@ -13,29 +15,46 @@ Ref<AudioClip> LiveWhoosh() {
 
 }  // namespace
 
-void GameplayController::Awake() { SetWhooshLookup(WhooshOwner::Gameplay, &LiveWhoosh); }
+void GameplayController::Awake() {
+  SetWhooshLookup(WhooshOwner::Gameplay, &LiveWhoosh);
+}
 
 SB_REGISTER(GameplayController) {
-  t.Field("gameplayModel", &GameplayController::gameplayModel)
-      .Field("currentLevelController", &GameplayController::currentLevelController)
-      .Field("currentPlayerController", &GameplayController::currentPlayerController)
-      .Field("currentBulletSpawn", &GameplayController::currentBulletSpawn)
-      .Field("currentPlayer", &GameplayController::currentPlayer)
-      .Field("currentModeID", &GameplayController::currentModeID)
-      .Field("currentLevelID", &GameplayController::currentLevelID)
-      .Field("currentPlayerID", &GameplayController::currentPlayerID)
-      .Field("currentTargetKilled", &GameplayController::currentTargetKilled)
-      .Field("isTransforming", &GameplayController::isTransforming)
-      .Field("isLastEnemy", &GameplayController::isLastEnemy)
-      .Field("currentPlayerType", &GameplayController::currentPlayerType)
-      .Field("currentHealth", &GameplayController::currentHealth)
-      .Field("maxHealth", &GameplayController::maxHealth)
-      .Field("isBulletFire", &GameplayController::isBulletFire)
-      .Field("isLevelEnd", &GameplayController::isLevelEnd)
-      .Field("isFinished", &GameplayController::isFinished)
-      .Field("farClipPlane", &GameplayController::farClipPlane)
-      .Field("enemyKillTime", &GameplayController::enemyKillTime)
-      .Field("isPlayerDead", &GameplayController::isPlayerDead);
+  using Self = GameplayController;
+  t.Field("gameplayModel", &Self::gameplayModel)
+      .Field("currentLevelController", &Self::currentLevelController)
+      .Field("currentPlayerController", &Self::currentPlayerController)
+      .Field("currentBulletSpawn", &Self::currentBulletSpawn)
+      .Field("currentPlayer", &Self::currentPlayer)
+      .Field("currentModeID", &Self::currentModeID)
+      .Field("currentLevelID", &Self::currentLevelID)
+      .Field("currentPlayerID", &Self::currentPlayerID)
+      .Field("currentTargetKilled", &Self::currentTargetKilled)
+      .Field("isTransforming", &Self::isTransforming)
+      .Field("isLastEnemy", &Self::isLastEnemy)
+      .Field("currentPlayerType", &Self::currentPlayerType)
+      .Field("currentHealth", &Self::currentHealth)
+      .Field("maxHealth", &Self::maxHealth)
+      .Field("isBulletFire", &Self::isBulletFire)
+      .Field("isLevelEnd", &Self::isLevelEnd)
+      .Field("isFinished", &Self::isFinished)
+      .Field("farClipPlane", &Self::farClipPlane)
+      .Field("enemyKillTime", &Self::enemyKillTime)
+      .Field("isPlayerDead", &Self::isPlayerDead)
+      .Handler("StartGame", &Self::StartGame)
+      .Handler("Pause", &Self::Pause)
+      .Handler("Resume", &Self::Resume)
+      .Handler("Next", &Self::Next)
+      .Handler("Restart", &Self::Restart)
+      .Handler("Home", &Self::Home)
+      .Handler("MakeMeARobot", &Self::MakeMeARobot)
+      .Handler("MakeMeACar", &Self::MakeMeACar)
+      .Handler("MakeMeAJet", &Self::MakeMeAJet)
+      .Handler("MakeMeAnAnimal", &Self::MakeMeAnAnimal)
+      .Handler("ChangePlayer", static_cast<void (Self::*)()>(&Self::ChangePlayer))
+      .Handler("Slam", &Self::Slam)
+      .Handler("Fire", static_cast<void (Self::*)(int)>(&Self::Fire))
+      .Handler("Fire", static_cast<void (Self::*)(bool)>(&Self::Fire));
 }
 
 }  // namespace sb

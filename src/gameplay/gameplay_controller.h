@@ -1,14 +1,26 @@
 #pragma once
 // The scene-wide controller of a level run: its state, shared by every form and read by the
-// enemies, the spawner and the user interface.
+// enemies, the spawner and the user interface, and the level's flow from the objective to the
+// end window, the forms and their transformations, kills, health and the player's weapons.
+//
+// Timed steps use two clocks: delayed calls count real seconds whatever the time scale is;
+// tweens (camera flights, fades, shakes) and the missile refill run on game time. Every delayed
+// call and tween is owned by this controller, so none fires after its scene is gone.
+
+#include <functional>
+#include <vector>
 
 #include "actors/player_controller.h"
 #include "gameplay/gameplay_model.h"
+#include "platform/core/routine.h"
 #include "platform/core/singleton.h"
+#include "platform/kits/damage.h"
 
 namespace sb {
 
-class GameplayController : public Singleton<GameplayController> {
+class Camera;
+
+class GameplayController : public Singleton<GameplayController>, public DamageListener {
  public:
   Ref<GameplayModel> gameplayModel;
   Ref<LevelController> currentLevelController;
@@ -33,6 +45,87 @@ class GameplayController : public Singleton<GameplayController> {
 
   // Hands the scene's whoosh to the rectangle tweeners.
   void Awake() override;
+  // Set-up of the run.
+  void OnEnable() override;
+  // Restores the normal banner.
+  void OnDisable() override;
+  // Keys: jump, pause, hold-to-fire, roll.
+  void Update() override;
+
+  // Flow
+  void StartGame();
+  void Pause();
+  void Resume();
+  void Next();
+  void Restart();
+  void Home();
+  void LevelComplete();
+  void LevelFail();
+  void LevelEndManager(GameObject* levelEndWindow);
+  void FadeLevelComplete();
+  void FadeInFadeOut(float duration);
+
+  // Forms and transformation
+  void ChangePlayer();
+  void ChangePlayer(PlayerType newPlayerType);
+  void MakeMeARobot();
+  void MakeMeACar();
+  void MakeMeAnAnimal();
+  void MakeMeAJet();
+  void TweenTransformation(PlayerType currentType, PlayerType nextType);
+  void SpawnPlayer(PlayerType targetPlayerType);
+  GameObject* GetPlayer(PlayerType playerType) const;
+  void UpdatePlayerTransform();
+  Vec3 GetOffset(PlayerType targetType) const;
+  bool IsConversionAvailable(PlayerType targetType) const;
+  void SetConversionUI();
+  void SetUI(bool value);
+  void SetCamera();
+  Transform* GetCurrentCameraTransform(PlayerType currentType) const;
+  void DisableCameras();
+  void ShowTransformationOnComplete();
+
+  // Combat, health and targets
+  void OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition);
+  void TakeDamage(int damage);
+  void Fire(int index);
+  void Fire(bool isFire);
+  void Slam();
+  void UpdateTarget();
+  void SetHealth();
+  void LastBullet(GameObject* Enemy, const Vec3& hitPosition);
+  void OnPlayerDeath();
+
+  // The weapons package's damage holders report through these.
+  void OnHolderHit(DamageHolder& holder, const HitInfo& hit) override;
+  void OnHolderDeath(DamageHolder& holder, const HitInfo& hit) override;
+
+ private:
+  // A call after real seconds, owned by this controller: dropped with the scene.
+  void After(float seconds, std::function<void()> call);
+  void SetTimeScale(float scale);
+  void SetTimeScale(float scale, float fixedStep);
+  void PlayVoiceOver(const std::vector<Ref<AudioClip>>& clips);
+  void PlayClick();
+  void ShowNormalBanner();
+  void ShowRectangleBanner();
+  void SetGameplayUIAlpha(float alpha);
+  // The current form's launchers that still exist.
+  std::vector<Launcher*> CurrentLaunchers() const;
+  void ShowLaunchersHUD(bool on);
+  Camera* GetCurrentCamera(PlayerType currentType) const;
+  // The form's own health holders report their damage to the shared health.
+  void ListenToFormHealth(GameObject& form);
+  // False when the transformation could not start; the player then stays as they were.
+  bool PlayTransformation(PlayerType currentType, PlayerType nextType);
+  void FinishTransformation(Ref<Camera> transformationCamera, Ref<Camera> newCamera,
+                            Ref<GameObject> temporaryCamera);
+  Routine MissileCooldown(Ref<GameObject> button);
+  void SlamImpact(Ref<PlayerController> form);
+
+  bool setUpDone_ = false;
+  Ref<GameObject> lastKilledEnemy_;
+  bool hasKilled_ = false;
 };
 
 }  // namespace sb

@@ -1,8 +1,25 @@
 #include "gameplay/spawn_controller.h"
 
+#include <string>
+
+#include "actors/patrol.h"
+#include "gameplay/gameplay_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/data/field_codecs.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 
 namespace sb {
+namespace {
+
+constexpr float kFirstSpawnDelay = 2.0f;  // real seconds
+constexpr int kMinSpawnGap = 2;           // whole real seconds between spawns, inclusive
+constexpr int kMaxSpawnGap = 4;
+
+}  // namespace
 
 SB_REGISTER(SpawnModel) {
   t.Field("spawnTransforms", &SpawnModel::spawnTransforms)
@@ -17,6 +34,82 @@ SB_REGISTER(SpawnController) {
       .Field("EnemyHealth", &SpawnController::EnemyHealth)
       .Field("maximumEnemies", &SpawnController::maximumEnemies)
       .Field("currentInstancedEnemies", &SpawnController::currentInstancedEnemies);
+}
+
+void SpawnController::Start() {
+  StartCoroutine(SpawnEnemies());
+}
+
+Routine SpawnController::SpawnEnemies() {
+  co_await WaitForSecondsRealtime{kFirstSpawnDelay};
+  auto roomForOne = [this] { return currentInstancedEnemies < maxEnemyAtATime; };
+  while (currentInstancedEnemies < maximumEnemies) {
+    if (currentInstancedEnemies < maxEnemyAtATime) {
+      if (Transform* point = GetSpawnPoint()) SpawnAt(*point);
+      // The level's whole count is alive together: waiting for a kill would only bring an
+      // enemy beyond that count.
+      if (currentInstancedEnemies >= maximumEnemies) break;
+    }
+    co_await WaitUntil{roomForOne};
+    const int gap = Random::Global().Range(kMinSpawnGap, kMaxSpawnGap + 1);
+    co_await WaitForSecondsRealtime{static_cast<float>(gap)};
+  }
+}
+
+Transform* SpawnController::GetSpawnPoint() {
+  const GameplayController* gameplay = GameplayController::Instance();
+  const PlayerController* form = gameplay ? gameplay->currentPlayerController.Get() : nullptr;
+  if (!form) return nullptr;
+  const Vec3 center = form->transform().position();
+  for (Collider* collider : Physics::OverlapSphere(center, static_cast<float>(maximumRadius))) {
+    Transform& marker = collider->transform();
+    if (marker.parent() != &transform()) continue;
+    if (glm::distance(marker.position(), center) <= static_cast<float>(minimumRadius)) continue;
+    // A disabled collider is out of every later query: the marker is used up.
+    collider->SetEnabled(false);
+    return &marker;
+  }
+  return nullptr;
+}
+
+Transform* SpawnController::GetRandomSpawnPoint() {
+  const SpawnModel* model = spawnModel.Get();
+  if (!model || model->spawnTransforms.empty()) {
+    Log::Error(gameObject().Path() + ": SpawnController has no spawnTransforms for the player");
+    return nullptr;
+  }
+  const int count = static_cast<int>(model->spawnTransforms.size());
+  return model->spawnTransforms[static_cast<std::size_t>(Random::Global().Range(0, count))].Get();
+}
+
+bool SpawnController::SpawnAt(const Transform& point) {
+  const GameplayController* gameplay = GameplayController::Instance();
+  const GameplayModel* model = gameplay ? gameplay->gameplayModel.Get() : nullptr;
+  if (!model || model->Enemies.empty()) {
+    Log::Error(gameObject().Path() + ": no enemy templates (GameplayModel.Enemies) to spawn");
+    return false;
+  }
+  const int count = static_cast<int>(model->Enemies.size());
+  const std::size_t pick = static_cast<std::size_t>(Random::Global().Range(0, count));
+  const GameObject* enemy = model->Enemies[pick].Get();
+  if (!enemy) {
+    Log::Error(gameObject().Path() + ": GameplayModel.Enemies[" + std::to_string(pick) +
+               "] is missing");
+    return false;
+  }
+  const SpawnModel* spawn = spawnModel.Get();
+  Transform* parent = spawn ? spawn->EnemyParent.Get() : nullptr;
+  if (!parent && !reportedNoParent_) {
+    // Still spawned, at the scene's root, so the level stays playable.
+    reportedNoParent_ = true;
+    Log::Error(gameObject().Path() + ": SpawnModel.EnemyParent is not set");
+  }
+  GameObject& copy =
+      Engine::Current().Instantiate(*enemy, point.position(), point.rotation(), parent);
+  // Found under an inactive parent too (spawns after the level ended).
+  if (Patrol* patrol = copy.GetComponentInChildren<Patrol>(true)) patrol->health = EnemyHealth;
+  currentInstancedEnemies += 1;
+  return true;
 }
 
 }  // namespace sb

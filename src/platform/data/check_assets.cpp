@@ -35,7 +35,20 @@ std::string NameOf(const std::filesystem::path& relative) {
   return (relative.parent_path() / relative.stem()).generic_string();
 }
 
+std::vector<AssetCheck>& AddedChecks() {
+  static std::vector<AssetCheck> checks;
+  return checks;
+}
+
+void RunAddedChecks(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (AssetCheck check : AddedChecks()) check(file, problems);
+}
+
 }  // namespace
+
+void AddAssetCheck(AssetCheck check) {
+  if (check) AddedChecks().push_back(check);
+}
 
 std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
   std::vector<std::string> problems = ReadBuildList(assetsRoot).errors;
@@ -59,7 +72,13 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
         continue;
       }
       Scene scene(name, -1);
-      for (std::string& p : source.BuildAll(*data, scene)) problems.push_back(std::move(p));
+      std::vector<std::string> built = source.BuildAll(*data, scene);
+      if (built.empty()) {
+        CheckedFile file{source.DisplayPath("scenes" / relative), name, false, {}};
+        for (const GameObject* root : scene.rootObjects()) file.roots.push_back(root);
+        RunAddedChecks(file, problems);
+      }
+      for (std::string& p : built) problems.push_back(std::move(p));
     }
     for (const auto& relative : FilesIn(assetsRoot / "prefabs", {".json"})) {
       const std::string name = NameOf(relative);
@@ -68,7 +87,10 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
                            ": /: not a prefab name (letters, digits, _ and - in each part)");
         continue;
       }
-      source.LoadPrefab(name, problems);
+      std::vector<std::string> loaded;
+      if (const GameObject* root = source.LoadPrefab(name, loaded); root && loaded.empty())
+        RunAddedChecks({source.DisplayPath("prefabs" / relative), name, true, {root}}, problems);
+      for (std::string& p : loaded) problems.push_back(std::move(p));
     }
     for (const AssetKind* kind : AssetKinds::All()) {
       for (const auto& relative : FilesIn(assetsRoot / kind->folder, kind->extensions)) {

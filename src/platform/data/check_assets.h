@@ -7,6 +7,21 @@
 
 namespace sb {
 
+class GameObject;
+
+// A file that built without problems, as --check hands it to the added checks.
+struct CheckedFile {
+  std::string file;  // as problems name it: "assets/scenes/GamePlay.json"
+  std::string name;  // the scene's or the prefab's name: "GamePlay", "enemies/soldier"
+  bool prefab = false;
+  std::vector<const GameObject*> roots;  // a prefab has one
+};
+
+// Checks that know more than the data layer (a game's designer rules) add themselves here; each
+// appends its problems, "FILE: PATH: message", for every file --check built.
+using AssetCheck = void (*)(const CheckedFile& file, std::vector<std::string>& problems);
+void AddAssetCheck(AssetCheck check);
+
 // Loads the build list, every scene (assets/scenes/*.json), every prefab (assets/prefabs/**.json)
 // and every file of each registered asset kind, in a throwaway engine where no hook runs.
 // Returns every problem as "FILE: PATH: message", sorted, FILE relative to the directory that

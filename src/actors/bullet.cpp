@@ -1,0 +1,172 @@
+#include "actors/bullet.h"
+
+#include <string>
+
+#include "actors/patrol.h"
+#include "platform/anim/animation.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/check_assets.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/render/camera.h"
+#include "platform/tween/shortcuts.h"
+#include "platform/tween/tween_engine.h"
+
+namespace sb {
+namespace {
+
+constexpr const char* kClipName = "BulletCamModified_Final";
+constexpr float kCreepSeconds = 3.0f;
+constexpr float kCreepDivisor = 1.1f;  // the creep leaves D / 1.1 of the distance D to go
+constexpr float kMeshDelaySeconds = 0.2f;
+constexpr float kTravelDelaySeconds = 2.5f;
+constexpr float kTravelSeconds = 1.0f;
+constexpr float kSeparatedFieldOfView = 85.0f;
+constexpr float kFieldOfViewSeconds = 2.0f;
+
+void Show(const Ref<GameObject>& object, bool on) {
+  if (GameObject* o = object.Get()) o->SetActive(on);
+}
+
+bool HasClip(const Animation& animation) {
+  auto named = [](const Ref<AnimationClip>& clip) {
+    return clip.Get() && clip.Get()->stateName() == kClipName;
+  };
+  if (named(animation.clip)) return true;
+  for (const Ref<AnimationClip>& clip : animation.clips)
+    if (named(clip)) return true;
+  return false;
+}
+
+void CheckBullets(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const GameObject* root : file.roots) {
+    for (const Bullet* bullet : root->GetComponentsInChildren<Bullet>(true)) {
+      const std::string where = file.file + ": " + bullet->gameObject().Path() + ": Bullet";
+      if (!bullet->cam.Get())
+        problems.push_back(where + ".cam: not set; the last bullet shows through its own camera");
+      const Animation* animation = bullet->gameObject().GetComponent<Animation>();
+      if (!animation || !HasClip(*animation))
+        problems.push_back(where + ": no Animation with the clip \"" + std::string(kClipName) +
+                           "\" on the bullet's object");
+    }
+  }
+}
+
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckBullets), true);
+
+}  // namespace
+
+void Bullet::SetAttributes(GameObject* hit, const Vec3& hitPosition) {
+  targetEnemy = hit;
+  hitPos = hitPosition;
+  if (!hit) return;
+  const Vec3 position = transform().position();
+  const Vec3 toHit = hitPos - position;
+  if (glm::length(toHit) < 1e-6f) return;  // already there: no direction to creep along
+  const Vec3 dir = glm::normalize(toHit);
+  const float D = glm::distance(hit->transform().position(), position);
+  tween::Move(transform(), position + dir * (D - D / kCreepDivisor), kCreepSeconds)
+      .SetEase(Ease::Linear)
+      .SetIgnoreTimeScale(true);
+}
+
+void Bullet::Start() {
+  if (Animation* animation = gameObject().GetComponent<Animation>()) {
+    // The clip runs in real time whatever slow motion the level set.
+    const float scale = GameTime().timeScale();
+    animation->SetSpeed(kClipName, scale > 0.0f ? 1.0f / scale : 1.0f);
+    animation->Play(kClipName);
+  }
+  Show(bulletMesh, false);
+  StartCoroutine(ShowMeshLater());
+}
+
+Routine Bullet::ShowMeshLater() {
+  co_await WaitForSecondsRealtime{kMeshDelaySeconds};
+  Show(bulletMesh, true);
+}
+
+void Bullet::FixedUpdate() {
+  const Vec3 position = transform().position();
+  if (targetEnemy.Get()) transform().LookAt(2.0f * position - hitPos);
+  if (!isCamSeparated && glm::distance(position, hitPos) < camStopDistance) SeparateCamera();
+}
+
+void Bullet::SeparateCamera() {
+  isCamSeparated = true;
+  if (Animation* animation = gameObject().GetComponent<Animation>()) animation->Stop();
+  if (Camera* camera = cam.Get()) {
+    Transform& t = camera->transform();
+    t.SetParent(nullptr, true);
+    t.SetPosition(transform().position());
+    tween::To(
+        *camera, [](const Camera& c) { return c.fieldOfView; },
+        [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView, kFieldOfViewSeconds)
+        .SetIgnoreTimeScale(true);
+  }
+  Show(bulletTailObject, false);
+}
+
+void Bullet::SetTimeScale(float t) {
+  GameTime().SetTimeScale(t);
+}
+
+void Bullet::ActiveTrail() {
+  Show(bulletTailObject, true);
+}
+
+void Bullet::DropBulletPart(int no) {
+  if (no != 0)
+    Show(middlePart_Particle, true);
+  else
+    Show(endPart_Particle, true);
+}
+
+void Bullet::TravelTowardsEnemy() {
+  tween::DelayedCall(*this, kTravelDelaySeconds, [this] {
+    tween::Move(transform(), hitPos, kTravelSeconds)
+        .SetEase(Ease::Linear)
+        .SetIgnoreTimeScale(true)
+        .OnComplete(*this, &Bullet::Arrive);
+  });
+}
+
+void Bullet::Arrive() {
+  GameObject* enemy = targetEnemy.Get();
+  if (Patrol* patrol = enemy ? enemy->GetComponent<Patrol>() : nullptr) patrol->Death();
+}
+
+void Bullet::SwitchCameraOff() {
+  Camera* camera = cam.Get();
+  if (!camera) return;
+  // While the camera still rides on the bullet it goes dark with it; switching it off from
+  // inside the bullet's own deactivation would skip its OnDisable.
+  if (camera->transform().IsChildOf(transform())) return;
+  camera->gameObject().SetActive(false);
+}
+
+void Bullet::OnDisable() {
+  SwitchCameraOff();
+}
+void Bullet::OnDestroy() {
+  SwitchCameraOff();
+}
+
+SB_REGISTER(Bullet) {
+  t.Field("cam", &Bullet::cam)
+      .Field("targetEnemy", &Bullet::targetEnemy)
+      .Field("camStopDistance", &Bullet::camStopDistance)
+      .Field("bulletMesh", &Bullet::bulletMesh)
+      .Field("bulletTailObject", &Bullet::bulletTailObject)
+      .Field("hitPos", &Bullet::hitPos)
+      .Field("isCamSeparated", &Bullet::isCamSeparated)
+      .Field("endPart_Particle", &Bullet::endPart_Particle)
+      .Field("middlePart_Particle", &Bullet::middlePart_Particle)
+      .Handler("SetTimeScale", &Bullet::SetTimeScale)
+      .Handler("ActiveTrail", &Bullet::ActiveTrail)
+      .Handler("DropBulletPart", &Bullet::DropBulletPart)
+      .Handler("TravelTowardsEnemy", &Bullet::TravelTowardsEnemy);
+}
+
+}  // namespace sb

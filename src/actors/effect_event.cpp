@@ -1,0 +1,132 @@
+#include "actors/effect_event.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/data/check_assets.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/physics/colliders.h"
+
+namespace sb {
+namespace {
+
+constexpr float kHitSphereSeconds = 0.5f;  // real time
+constexpr float kFlyingEffectRise = 0.2f;
+constexpr float kDisableColliderWait = 0.0001f;  // game time
+
+void Hide(const Ref<GameObject>& object) {
+  if (GameObject* o = object.Get()) o->SetActive(false);
+}
+void Show(const Ref<GameObject>& object) {
+  if (GameObject* o = object.Get()) o->SetActive(true);
+}
+
+void SpawnAt(const GameObject& original, const Vec3& position) {
+  GameObject& copy =
+      Engine::Current().Instantiate(original, position, original.transform().rotation());
+  copy.SetActive(true);
+}
+
+// Without a sphere collider an attack would spawn its effect but never hit anything.
+void CheckEffectEvents(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const GameObject* root : file.roots) {
+    for (const EffectEvent* e : root->GetComponentsInChildren<EffectEvent>(true)) {
+      const std::string where = file.file + ": " + e->gameObject().Path() + ": EffectEvent";
+      if (e->Effect.Get() && !e->gameObject().GetComponent<SphereCollider>())
+        problems.push_back(where +
+                           ".Effect: set, but no SphereCollider on its object for the "
+                           "attack's hit sphere");
+      if ((e->Effect.Get() || e->FlyingEffectTemplate.Get()) && !e->AttachPoint.Get())
+        problems.push_back(where + ".AttachPoint: none; the effects need a place to appear");
+    }
+  }
+}
+
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckEffectEvents), true);
+
+}  // namespace
+
+void EffectEvent::OnEnable() {
+  Hide(AdditionalEffect);
+  Hide(CharacterEffect);
+  Hide(CharacterEffect2);
+}
+
+void EffectEvent::OnDisable() {
+  // Deactivation stops the routines that would switch the hit sphere off; without this the
+  // sphere would come back on with the character and stay on.
+  if (pendingSphereOffs_ > 0 && !gameObject().activeInHierarchy()) {
+    pendingSphereOffs_ = 0;
+    if (SphereCollider* sphere = gameObject().GetComponent<SphereCollider>())
+      sphere->SetEnabled(false);
+  }
+}
+
+void EffectEvent::ActivateEffect() {
+  Log::Error("Activate Effect");
+  const GameObject* effect = Effect.Get();
+  if (!effect) return;
+  const Transform* point = AttachPoint.Get();
+  SpawnAt(*effect, point ? point->position() : transform().position());
+  if (SphereCollider* sphere = gameObject().GetComponent<SphereCollider>())
+    sphere->SetEnabled(true);
+  ++pendingSphereOffs_;
+  StartCoroutine(DisableSpherecollider());
+}
+
+Routine EffectEvent::DisableSpherecollider() {
+  co_await WaitForSecondsRealtime{kHitSphereSeconds};
+  if (pendingSphereOffs_ > 0) --pendingSphereOffs_;
+  if (SphereCollider* sphere = gameObject().GetComponent<SphereCollider>())
+    sphere->SetEnabled(false);
+}
+
+void EffectEvent::ActivateFlyingEffect() {
+  const GameObject* effect = FlyingEffectTemplate.Get();
+  if (!effect) return;
+  const Transform* point = AttachPoint.Get();
+  const Vec3 base = point ? point->position() : transform().position();
+  SpawnAt(*effect, base + Vec3(0.0f, kFlyingEffectRise, 0.0f));
+}
+
+void EffectEvent::ActivateAdditionalEffect() {
+  Show(AdditionalEffect);
+}
+
+void EffectEvent::ActivateCharacterEffect() {
+  Log::Error("Activate character Effect");
+  Show(CharacterEffect);
+}
+
+void EffectEvent::ActivateCharacterEffect2() {
+  Show(CharacterEffect2);
+}
+
+Routine EffectEvent::DisableCollider() {
+  co_await WaitForSeconds{kDisableColliderWait};
+}
+
+void EffectEvent::StartDisableCollider() {
+  StartCoroutine(DisableCollider());
+}
+
+SB_REGISTER(EffectEvent) {
+  t.Field("CharacterEffect", &EffectEvent::CharacterEffect)
+      .Field("CharacterAttachPoint", &EffectEvent::CharacterAttachPoint)
+      .Field("CharacterEffect2", &EffectEvent::CharacterEffect2)
+      .Field("CharacterAttachPoint2", &EffectEvent::CharacterAttachPoint2)
+      .Field("Effect", &EffectEvent::Effect)
+      .Field("AttachPoint", &EffectEvent::AttachPoint)
+      .Field("AdditionalEffect", &EffectEvent::AdditionalEffect)
+      .Field("AdditionalEffectAttachPoint", &EffectEvent::AdditionalEffectAttachPoint)
+      .Field("FlyingEffectTemplate", &EffectEvent::FlyingEffectTemplate)
+      .Field("Sprint", &EffectEvent::Sprint)
+      .Handler("ActivateEffect", &EffectEvent::ActivateEffect)
+      .Handler("ActivateFlyingEffect", &EffectEvent::ActivateFlyingEffect)
+      .Handler("ActivateAdditionalEffect", &EffectEvent::ActivateAdditionalEffect)
+      .Handler("ActivateCharacterEffect", &EffectEvent::ActivateCharacterEffect)
+      .Handler("ActivateCharacterEffect2", &EffectEvent::ActivateCharacterEffect2)
+      .Handler("DisableCollider", &EffectEvent::StartDisableCollider);
+}
+
+}  // namespace sb

@@ -1,0 +1,78 @@
+#include "actors/gun_script.h"
+
+#include <string>
+
+#include "gameplay/gameplay_controller.h"
+#include "platform/anim/particle_system.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/check_assets.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+
+namespace sb {
+namespace {
+
+constexpr float kAimHeight = 2.0f;
+
+void CheckGuns(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const GameObject* root : file.roots) {
+    for (const GunScript* gun : root->GetComponentsInChildren<GunScript>(true)) {
+      const std::string where = file.file + ": " + gun->gameObject().Path() + ": GunScript";
+      if (!gun->MuzzleFlash.Get())
+        problems.push_back(where + ".MuzzleFlash: not set; the gun has nothing to fire");
+      if (!gun->GunPlay.Get() && !gun->gameObject().GetComponent<AudioSource>())
+        problems.push_back(where +
+                           ": no AudioSource on the gun's object (or GunPlay) for its "
+                           "shot sound");
+      if (!(gun->FireRate > 0.0f))
+        problems.push_back(where + ".FireRate: must be above 0 shots per second");
+    }
+  }
+}
+
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckGuns), true);
+
+}  // namespace
+
+void GunScript::Start() {
+  // A designer may give the gun a source of its own (on the gun model), so that the enemy's
+  // source keeps its death sound; otherwise the gun takes the one on its object.
+  if (!GunPlay.Get()) GunPlay = gameObject().GetComponent<AudioSource>();
+  if (AudioSource* source = GunPlay.Get()) source->clip = FireSound;
+}
+
+void GunScript::Shoot() {
+  const GameplayController* game = GameplayController::Instance();
+  if (!game || game->isTransforming || game->currentHealth < 1) return;
+  const PlayerController* form = game->currentPlayerController.Get();
+  // A rate of 0 or less would fire every step or never again; --check reports it.
+  if (!form || !(FireRate > 0.0f)) return;
+  const float now = GameTime().time();
+  if (!(now > NextTimeToFire)) return;
+
+  fwd = form->transform().position() + Vec3(0.0f, kAimHeight, 0.0f);
+  NextTimeToFire = now + 1.0f / FireRate;
+  if (AudioSource* sound = GunPlay.Get()) {
+    sound->SetPitch(1.0f);
+    sound->Play();
+  }
+  if (ParticleSystem* flash = MuzzleFlash.Get()) {
+    flash->LookAt(fwd);
+    flash->Play();
+  }
+}
+
+SB_REGISTER(GunScript) {
+  t.Field("MuzzleFlash", &GunScript::MuzzleFlash)
+      .Field("FireRate", &GunScript::FireRate)
+      .Field("NextTimeToFire", &GunScript::NextTimeToFire)
+      .Field("FireSound", &GunScript::FireSound)
+      .Field("GunPlay", &GunScript::GunPlay)
+      .Field("fwd", &GunScript::fwd)
+      .Handler("Shoot", &GunScript::Shoot);
+}
+
+}  // namespace sb

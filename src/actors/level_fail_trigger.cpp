@@ -1,0 +1,22 @@
+#include "actors/level_fail_trigger.h"
+
+#include "gameplay/gameplay_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/physics/collider.h"
+
+namespace sb {
+
+void LevelFailTrigger::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject().CompareTag("Player")) return;
+  GameplayController* gameplay = GameplayController::Instance();
+  // A player already at 0 (a second collider of the same form, or an earlier hit) has nothing
+  // left to take; a negative amount would heal them.
+  if (!gameplay || gameplay->currentHealth <= 0) return;
+  gameplay->TakeDamage(gameplay->currentHealth);
+}
+
+SB_REGISTER(LevelFailTrigger) {}
+
+}  // namespace sb

@@ -1,0 +1,14 @@
+#pragma once
+// A fail zone (water, a pit): a "Player" collider entering it takes the player's whole remaining
+// health, so the level fails through the usual death path.
+
+#include "platform/core/component.h"
+
+namespace sb {
+
+class LevelFailTrigger final : public ComponentOf<LevelFailTrigger> {
+ public:
+  void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace sb

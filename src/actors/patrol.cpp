@@ -1,0 +1,278 @@
+#include "actors/patrol.h"
+
+#include <algorithm>
+#include <string>
+
+#include "actors/gun_script.h"
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/level.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/data/check_assets.h"
+#include "platform/data/registry.h"
+#include "platform/kits/minimap.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/colliders.h"
+
+namespace sb {
+namespace {
+
+constexpr float kPatrolSpeed = 2.5f;
+constexpr float kArrivedDistance = 0.5f;
+constexpr int kDamagePerHit = 100;
+constexpr int kBoomChoices = 4;  // boomnum is drawn from 0 to 3
+constexpr float kDeathEffectSeconds = 4.9f;
+constexpr float kRemoveSeconds = 5.0f;
+constexpr float kAttackHysteresis = 1.0f;
+
+// What an enemy needs to patrol, fight and die; --check names what a template lacks.
+void CheckEnemies(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const GameObject* root : file.roots) {
+    for (const Patrol* patrol : root->GetComponentsInChildren<Patrol>(true)) {
+      const GameObject& object = patrol->gameObject();
+      const std::string where = file.file + ": " + object.Path() + ": Patrol";
+      auto lacks = [&](bool missing, const char* what) {
+        if (missing) problems.push_back(where + ": no " + std::string(what) + " on the enemy");
+      };
+      lacks(!object.GetComponent<NavMeshAgent>(), "NavMeshAgent");
+      lacks(!object.GetComponent<Animator>() && !patrol->Anim.Get(), "Animator");
+      lacks(!object.GetComponent<AudioSource>(), "AudioSource (death sound)");
+      lacks(!object.GetComponent<BoxCollider>(), "BoxCollider");
+      lacks(!object.GetComponent<MinimapMarker>(), "MinimapMarker");
+      if (patrol->enemytype == EnemyType::Range && !object.GetComponent<GunScript>())
+        problems.push_back(where + ": no GunScript on the enemy; a Range enemy fires one");
+      const auto set = std::count_if(patrol->BoomEffects.begin(), patrol->BoomEffects.end(),
+                                     [](const Ref<GameObject>& b) { return b.Alive(); });
+      if (set < kBoomChoices)
+        problems.push_back(where + ".BoomEffects: " + std::to_string(set) +
+                           " set; the explosion is drawn from four");
+      if (!patrol->EnemyMesh.Get())
+        problems.push_back(where + ".EnemyMesh: not set; the model could not be hidden");
+    }
+  }
+}
+
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckEnemies), true);
+
+void Show(const Ref<GameObject>& object, bool on) {
+  if (GameObject* o = object.Get()) o->SetActive(on);
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string_view, State>>& EnumNames<State>::Values() {
+  static const std::vector<std::pair<std::string_view, State>> values = {
+      {"Idle", State::Idle},        {"walk", State::walk}, {"Run", State::Run},
+      {"Attack", State::Attack},    {"Die", State::Die},   {"Chase", State::Chase},
+      {"Retrieve", State::Retrieve}};
+  return values;
+}
+
+const std::vector<std::pair<std::string_view, EnemyType>>& EnumNames<EnemyType>::Values() {
+  static const std::vector<std::pair<std::string_view, EnemyType>> values = {
+      {"Melee", EnemyType::Melee}, {"Range", EnemyType::Range}};
+  return values;
+}
+
+void Patrol::OnEnable() {
+  boomnum = Random::Global().Range(0, kBoomChoices);
+}
+
+void Patrol::Start() {
+  if (NavMeshAgent* own = gameObject().GetComponent<NavMeshAgent>()) agent = own;
+  if (Animator* own = gameObject().GetComponent<Animator>()) Anim = own;
+  if (NavMeshAgent* a = agent.Get()) {
+    a->autoBraking = false;
+    a->speed = kPatrolSpeed;
+  }
+}
+
+void Patrol::FixedUpdate() {
+  if (isDead) return;
+  const GameplayController* game = GameplayController::Instance();
+  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  if (!form) return;
+  const Vec3 player = form->transform().position();
+  const float d = glm::distance(transform().position(), player);
+  NavMeshAgent* a = agent.Get();
+  Animator* anim = Anim.Get();
+
+  switch (AIState) {
+    case State::Idle:
+      AIState = State::Run;
+      break;
+    case State::Run:
+      if (d < StartChaseDistance) {
+        if (a) {
+          a->stoppingDistance = AttackRange;
+          a->speed = ChaseSpeed;
+          a->SetDestination(player);
+        }
+        AIState = State::Chase;
+      }
+      break;
+    case State::Chase:
+      if (d > LoseDistance) {
+        if (a) a->stoppingDistance = 0.0f;
+        GotoNextPoint();
+        AIState = State::Run;
+      } else if (d < (a ? a->stoppingDistance : AttackRange)) {
+        if (anim) {
+          anim->SetBool("Shoot", true);
+          anim->SetBool("Run", false);
+        }
+        AIState = State::Attack;
+      }
+      break;
+    case State::Attack:
+      if (d < AttackRange) {
+        if (enemytype == EnemyType::Range)
+          RangeAttacks();
+        else
+          MeleeAttacks();
+      } else if (d > AttackRange + kAttackHysteresis) {
+        if (anim) {
+          anim->SetBool("Shoot", false);
+          anim->SetBool("Run", true);
+        }
+        Chase();
+        AIState = State::Chase;
+      }
+      break;
+    default:
+      break;
+  }
+  FindState();
+}
+
+void Patrol::FindState() {
+  switch (AIState) {
+    case State::Chase:
+      Chase();
+      break;
+    case State::Run: {
+      NavMeshAgent* a = agent.Get();
+      if (!a || a->pathPending() || a->remainingDistance() >= kArrivedDistance) break;
+      a->speed = kPatrolSpeed;
+      if (Animator* anim = Anim.Get()) {
+        anim->SetBool("Walk", true);
+        anim->SetBool("Run", false);
+      }
+      GotoNextPoint();
+      break;
+    }
+    case State::Retrieve:
+      GotoNextPoint();
+      break;
+    default:
+      break;
+  }
+}
+
+void Patrol::Chase() {
+  const GameplayController* game = GameplayController::Instance();
+  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  if (NavMeshAgent* a = agent.Get(); a && form) a->SetDestination(form->transform().position());
+  if (Animator* anim = Anim.Get()) {
+    anim->SetBool("Walk", false);
+    anim->SetBool("Run", true);
+  }
+}
+
+void Patrol::GotoNextPoint() {
+  if (points.empty()) return;
+  if (destPoint < 0 || destPoint >= static_cast<int>(points.size())) destPoint = 0;
+  NavMeshAgent* a = agent.Get();
+  if (const Transform* point = points[static_cast<std::size_t>(destPoint)].Get(); a && point)
+    a->SetDestination(point->position());
+  destPoint = (destPoint + 1) % static_cast<int>(points.size());
+}
+
+void Patrol::Retrieve() {
+  GotoNextPoint();
+}
+
+void Patrol::RangeAttacks() {
+  const GameplayController* game = GameplayController::Instance();
+  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  if (!form) return;
+  transform().LookAt(form->transform().position());
+  if (GunScript* gun = gameObject().GetComponent<GunScript>()) gun->Shoot();
+}
+
+// A melee enemy's blow is its animation ("Shoot" is set on entering the attack); it deals no
+// damage of its own.
+void Patrol::MeleeAttacks() {}
+
+void Patrol::OnHit(const Vec3& hitPosition) {
+  health -= kDamagePerHit;
+  if (health > 0) return;
+  if (MinimapMarker* marker = gameObject().GetComponent<MinimapMarker>()) marker->RemoveMarker();
+  isDead = true;
+  if (BoxCollider* box = gameObject().GetComponent<BoxCollider>()) box->SetEnabled(false);
+  GameplayController* game = GameplayController::Instance();
+  if (!game || !game->isLastEnemy) Death();
+  if (game) game->OnEnemyDeath(&gameObject(), hitPosition);
+}
+
+void Patrol::Death() {
+  Engine& engine = Engine::Current();
+  GameObject* spawned = nullptr;
+  if (const GameObject* effect = DeathAnimation.Get()) {
+    Show(EnemyMesh, false);
+    spawned = &engine.Instantiate(*effect, transform().position(), transform().rotation());
+  } else if (Animator* anim = Anim.Get()) {
+    anim->Play("Death");
+  }
+  if (AudioSource* sound = gameObject().GetComponent<AudioSource>()) sound->Play();
+
+  const GameplayController* game = GameplayController::Instance();
+  const LevelController* level = game ? game->currentLevelController.Get() : nullptr;
+  const LevelModel* levelModel = level ? level->levelModel.Get() : nullptr;
+  const int killed = game ? game->currentTargetKilled : 0;
+  const int total = levelModel ? levelModel->TotalEnemiesCount() : 0;
+  if (killed + 1 == total) {
+    if (total == 1) Show(EnemyMesh, false);
+  } else {
+    Show(EnemyMesh, false);
+    const bool last = game && game->isLastEnemy;
+    if (!last && boomnum >= 0 && boomnum < static_cast<int>(BoomEffects.size()))
+      Show(BoomEffects[static_cast<std::size_t>(boomnum)], true);
+  }
+
+  if (spawned) engine.Destroy(*spawned, kDeathEffectSeconds);
+  engine.Destroy(gameObject(), kRemoveSeconds);
+  engine.Destroy(*this);
+}
+
+bool Patrol::WantsImmediateStrike() const {
+  const GameplayController* game = GameplayController::Instance();
+  return game && game->isLastEnemy;
+}
+
+SB_REGISTER(Patrol) {
+  t.Field("DeathAnimation", &Patrol::DeathAnimation)
+      .Field("points", &Patrol::points)
+      .Field("destPoint", &Patrol::destPoint)
+      .Field("agent", &Patrol::agent)
+      .Field("StartChaseDistance", &Patrol::StartChaseDistance)
+      .Field("LoseDistance", &Patrol::LoseDistance)
+      .Field("AttackRange", &Patrol::AttackRange)
+      .Field("health", &Patrol::health)
+      .Field("ChaseSpeed", &Patrol::ChaseSpeed)
+      .Field("RayColor", &Patrol::RayColor)
+      .Field("Anim", &Patrol::Anim)
+      .Field("enemytype", &Patrol::enemytype)
+      .Field("AIState", &Patrol::AIState)
+      .Field("BoomEffects", &Patrol::BoomEffects)
+      .Field("EnemyMesh", &Patrol::EnemyMesh)
+      .Field("boomnum", &Patrol::boomnum)
+      .Field("isDead", &Patrol::isDead)
+      .Handler("Death", &Patrol::Death)
+      .Handler("Retrieve", &Patrol::Retrieve);
+}
+
+}  // namespace sb

@@ -1,0 +1,95 @@
+#include "actors/player_controller_manager.h"
+
+#include "gameplay/gameplay_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/input/input.h"
+#include "platform/kits/jet_view.h"
+#include "platform/kits/jet_weapon_controller.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween_engine.h"
+
+namespace sb {
+namespace {
+
+constexpr float kBoostFieldOfView = 80.0f;
+constexpr float kNormalFieldOfView = 60.0f;
+constexpr float kFieldOfViewSeconds = 0.5f;
+constexpr float kBoostPitch = 2.0f;
+constexpr float kNormalPitch = 1.0f;
+
+}  // namespace
+
+void PlayerControllerManager::Awake() {
+  flight = Ref<JetFlightController>(gameObject().GetComponent<JetFlightController>());
+  jetSource = Ref<AudioSource>(gameObject().GetComponent<AudioSource>());
+  fovTween_ = {};  // a copy's handle would still name its original's tween
+  if (JetFlightController* jet = flight.Get()) jet->RegisterPlayerController(*this);
+}
+
+void PlayerControllerManager::Update() {
+  JetFlightController* jet = flight.Get();
+  if (!jet || !Active) return;
+
+  JetWeaponController* weapons = Weapons(*jet);
+  if (Input::GetButton("Fire1") && weapons) weapons->LaunchCurrentWeapon();
+  if (Input::GetButtonDown("Fire2") && weapons) weapons->SwitchToNextWeapon();
+  if (Input::GetKeyDown(Key::C))
+    if (JetView* view = View(*jet)) view->SwitchView();
+
+  jet->SimpleControl = SimpleControl;
+
+  const float h = Input::GetAxis("Horizontal");
+  const float v = Input::GetAxis("Vertical");
+  jet->AxisControl(Vec2(h, -v));
+  jet->yaw += h * GameTime().deltaTime() * jet->yawSpeed;
+
+  if (Input::GetKeyDown(Key::LeftShift)) TweenFieldOfView(*jet, kBoostFieldOfView);
+  if (Input::GetKeyUp(Key::LeftShift)) TweenFieldOfView(*jet, kNormalFieldOfView);
+
+  const bool boosting = Input::GetKey(Key::LeftShift);
+  if (AudioSource* engineSound = jetSource.Get())
+    engineSound->SetPitch(boosting ? kBoostPitch : kNormalPitch);
+  if (boosting) jet->SpeedUp();
+}
+
+JetWeaponController* PlayerControllerManager::Weapons(JetFlightController& jet) const {
+  if (JetWeaponController* weapons = jet.weapons.Get()) return weapons;
+  return gameObject().GetComponent<JetWeaponController>();
+}
+
+JetView* PlayerControllerManager::View(const JetFlightController& jet) const {
+  if (JetView* view = jet.view.Get()) return view;
+  const GameplayController* gameplay = GameplayController::Instance();
+  const GameplayModel* model = gameplay ? gameplay->gameplayModel.Get() : nullptr;
+  return model ? model->FlyingCamera.Get() : nullptr;
+}
+
+Camera* PlayerControllerManager::JetCamera(const JetFlightController& jet) const {
+  if (const GameplayController* gameplay = GameplayController::Instance())
+    if (const Transform* camera = gameplay->GetCurrentCameraTransform(PlayerType::Flying))
+      if (Camera* c = camera->gameObject().GetComponent<Camera>()) return c;
+  // Outside a gameplay scene: the camera of the view that follows this jet.
+  const JetView* view = View(jet);
+  return view ? view->gameObject().GetComponent<Camera>() : nullptr;
+}
+
+void PlayerControllerManager::TweenFieldOfView(const JetFlightController& jet, float fieldOfView) {
+  Camera* camera = JetCamera(jet);
+  if (!camera) return;
+  // A quick press and release: the new tween takes over from the one still running.
+  fovTween_.Kill();
+  fovTween_ = tween::To(
+      *camera, [](const Camera& c) { return c.fieldOfView; },
+      [](Camera& c, float value) { c.fieldOfView = value; }, fieldOfView, kFieldOfViewSeconds);
+}
+
+SB_REGISTER(PlayerControllerManager) {
+  t.Field("flight", &PlayerControllerManager::flight)
+      .Field("Active", &PlayerControllerManager::Active)
+      .Field("SimpleControl", &PlayerControllerManager::SimpleControl)
+      .Field("jetSource", &PlayerControllerManager::jetSource);
+}
+
+}  // namespace sb

@@ -1,0 +1,18 @@
+#include "actors/player_health.h"
+
+#include "gameplay/gameplay_controller.h"
+#include "platform/data/field_codecs.h"
+
+namespace sb {
+
+void PlayerHealth::ApplyDamage(int damage) {
+  if (HP <= 0) return;
+  HP -= damage;
+  if (GameplayController* gameplay = GameplayController::Instance()) gameplay->TakeDamage(damage);
+}
+
+SB_REGISTER(PlayerHealth) {
+  t.Field("HP", &PlayerHealth::HP).Handler("ApplyDamage", &PlayerHealth::ApplyDamage);
+}
+
+}  // namespace sb

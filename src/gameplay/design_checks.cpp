@@ -1,0 +1,171 @@
+#include "gameplay/design_checks.h"
+
+#include <algorithm>
+
+#include "actors/manage_material.h"
+#include "actors/player_controller.h"
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/gameplay_model.h"
+#include "gameplay/level.h"
+#include "gameplay/spawn_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+
+namespace sb {
+namespace {
+
+class Reporter {
+ public:
+  Reporter(const CheckedFile& file, std::vector<std::string>& problems)
+      : file_(file), problems_(problems) {}
+  void At(const GameObject& object, const std::string& message) {
+    problems_.push_back(file_.file + ": " + object.Path() + ": " + message);
+  }
+  void AtFile(const std::string& message) { problems_.push_back(file_.file + ": /: " + message); }
+
+ private:
+  const CheckedFile& file_;
+  std::vector<std::string>& problems_;
+};
+
+// Every component of type T in the file, inactive objects included.
+template <class T>
+std::vector<T*> AllOf(const CheckedFile& file) {
+  std::vector<T*> out;
+  for (const GameObject* root : file.roots)
+    for (T* t : root->GetComponentsInChildren<T>(true)) out.push_back(t);
+  return out;
+}
+
+std::string Indexed(const std::string& field, std::size_t i) {
+  return field + "[" + std::to_string(i) + "]";
+}
+
+// The transformation camera flies through a camera inside the transformation object.
+void CheckTransformationObjects(const CheckedFile& file, Reporter& report) {
+  for (const PlayerController* form : AllOf<PlayerController>(file)) {
+    for (std::size_t i = 0; i < form->transformationGroups.size(); ++i) {
+      const std::string field =
+          "PlayerController." + Indexed("transformationGroups", i) + ".playerObject";
+      const GameObject* object = form->transformationGroups[i].playerObject.Get();
+      if (!object)
+        report.At(form->gameObject(), field + ": none; the transformation needs an object to show");
+      else if (!object->GetComponentInChildren<Camera>(true))
+        report.At(form->gameObject(),
+                  field + ": " + object->Path() +
+                      " holds no camera; the transformation camera flies through one inside it");
+    }
+  }
+}
+
+// A spawner's enemy markers: its direct children with a collider.
+int MarkerCount(const SpawnController& spawner) {
+  int count = 0;
+  for (const auto& child : spawner.gameObject().children())
+    if (child->GetComponent<Collider>()) ++count;
+  return count;
+}
+
+// Each marker spawns at most once per run, so a level needs one per enemy it counts.
+void CheckSpawnMarkers(const CheckedFile& file, Reporter& report) {
+  const std::vector<SpawnController*> spawners = AllOf<SpawnController>(file);
+  if (spawners.empty()) return;
+  const SpawnController& spawner = *spawners.front();
+  const int markers = MarkerCount(spawner);
+  for (const LevelModel* level : AllOf<LevelModel>(file)) {
+    const int total = level->TotalEnemiesCount();
+    if (markers >= total) continue;
+    report.At(level->gameObject(),
+              "LevelModel.targetEnemyCount: the level counts " + std::to_string(total) +
+                  " enemies (targetEnemyCount + bossEnemyCount) but the spawner " +
+                  spawner.gameObject().Path() + " has " + std::to_string(markers) +
+                  " markers; each spawns once, so the level could never be won");
+  }
+}
+
+// The menus store "Selected Level" 0..9 and the scene reads it into mode 0 unchecked.
+void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
+  const std::vector<GameplayController*> controllers = AllOf<GameplayController>(file);
+  if (controllers.empty()) {
+    report.AtFile("a gameplay scene needs a GameplayController");
+    return;
+  }
+  if (AllOf<SpawnController>(file).empty())
+    report.AtFile("a gameplay scene needs a SpawnController (its levels configure it)");
+  const GameplayController& controller = *controllers.front();
+  const GameplayModel* model = controller.gameplayModel.Get();
+  if (!model) {
+    report.At(controller.gameObject(), "GameplayController.gameplayModel: none");
+    return;
+  }
+  const ModeController* mode = model->modes.empty() ? nullptr : model->modes[0].Get();
+  if (!mode) {
+    report.At(model->gameObject(),
+              "GameplayModel.modes[0]: none; the run reads mode 0 unless \"MODE_ID\" is stored");
+    return;
+  }
+  const ModeModel* levels = mode->modeModel.Get();
+  if (!levels) {
+    report.At(mode->gameObject(), "ModeController.modeModel: none");
+    return;
+  }
+  std::string missing;
+  for (int i = 0; i < kStorableLevelCount; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    const LevelController* level =
+        index < levels->levelControllers.size() ? levels->levelControllers[index].Get() : nullptr;
+    if (level && level->levelModel) continue;
+    missing += (missing.empty() ? "" : ", ") + std::to_string(i);
+  }
+  if (!missing.empty())
+    report.At(levels->gameObject(),
+              "ModeModel.levelControllers: no level (with a LevelModel) for index " + missing +
+                  "; the level lists can store \"Selected Level\" 0.." +
+                  std::to_string(kStorableLevelCount - 1));
+}
+
+// Texture i of a set goes to material i of its paired array, so a short set leaves materials
+// without their texture.
+template <class Set>
+void CheckTextureSets(const ManageMaterial& skins, Reporter& report, const std::string& setField,
+                      const std::vector<Set>& sets, std::vector<Ref<Texture>> Set::*textures,
+                      const std::string& texturesField, const std::vector<Ref<Material>>& materials,
+                      const std::string& materialsField) {
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const std::size_t count = (sets[k].*textures).size();
+    if (count >= materials.size()) continue;
+    report.At(skins.gameObject(),
+              "ManageMaterial." + Indexed(setField, k) + "." + texturesField + ": " +
+                  std::to_string(count) + (count == 1 ? " texture" : " textures") + " for the " +
+                  std::to_string(materials.size()) + " materials of " + materialsField);
+  }
+}
+
+void CheckSkins(const CheckedFile& file, Reporter& report) {
+  for (const ManageMaterial* m : AllOf<ManageMaterial>(file)) {
+    CheckTextureSets(*m, report, "roboMaterial", m->roboMaterial, &RoboMaterial::robotextures,
+                     "robotextures", m->robomaterials, "robomaterials");
+    CheckTextureSets(*m, report, "carMaterial", m->carMaterial, &CarMaterial::cartextures,
+                     "cartextures", m->carmaterials, "carmaterials");
+    CheckTextureSets(*m, report, "smallroboMaterial", m->smallroboMaterial,
+                     &SmallroboMaterial::srobotextures, "srobotextures", m->minirobomaterials,
+                     "minirobomaterials");
+  }
+}
+
+[[maybe_unused]] const bool registered = (AddAssetCheck(&CheckDesign), true);
+
+}  // namespace
+
+void CheckDesign(const CheckedFile& file, std::vector<std::string>& problems) {
+  Reporter report(file, problems);
+  CheckTransformationObjects(file, report);
+  CheckSpawnMarkers(file, report);
+  CheckSkins(file, report);
+  if (!file.prefab && std::find(kGameplaySceneNames.begin(), kGameplaySceneNames.end(),
+                                file.name) != kGameplaySceneNames.end())
+    CheckStorableLevels(file, report);
+}
+
+}  // namespace sb

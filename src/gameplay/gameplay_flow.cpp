@@ -1,0 +1,346 @@
+// The level's flow: set-up, the objective, pause, the two endings and the buttons that leave.
+
+#include <string>
+
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/spawn_controller.h"
+#include "menus/pref_keys.h"
+#include "menus/selection_common.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/services/services.h"
+#include "platform/store/preference_store.h"
+#include "platform/tween/tween_engine.h"
+#include "platform/ui/ui_tweens.h"
+#include "services/ads_utility.h"
+#include "ui/type_writer.h"
+
+namespace sb {
+namespace {
+
+constexpr float kMemoryToFarClip = 0.065f;
+constexpr float kStoppedTimeScale = 0.0001f;
+constexpr float kObjectiveLetterSeconds = 0.07f;
+constexpr int kNormalBannerPlacement = 0;
+constexpr int kRectangleBannerPlacement = 1;
+constexpr int kEndWindowAdPlacement = 2;
+constexpr int kPauseAdPlacement = 3;
+constexpr int kCompletionCoins = 1000;
+constexpr int kLastLevelIndex = 5;
+constexpr float kCelebrationSeconds = 5.0f;
+constexpr float kFailWindowDelay = 2.0f;
+constexpr float kButtonHiddenSeconds = 2.0f;
+constexpr float kCompletionFadeSeconds = 1.0f;
+
+void SetActive(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void Play(const Ref<AudioSource>& source) {
+  if (AudioSource* s = source.Get()) s->Play();
+}
+
+// Deactivates an object now and brings it back after real seconds, unless the scene went.
+void HideFor(GameplayController& owner, const Ref<GameObject>& object, float seconds) {
+  GameObject* o = object.Get();
+  if (!o) return;
+  o->SetActive(false);
+  tween::DelayedCall(owner, seconds, [object] { SetActive(object, true); });
+}
+
+PreferenceStore& Store() {
+  return PreferenceStore::Current();
+}
+
+std::string LevelNumber(int levelID) {
+  return std::to_string(levelID + 1);
+}
+
+}  // namespace
+
+void GameplayController::After(float seconds, std::function<void()> call) {
+  Ref<GameplayController> self(this);
+  tween::DelayedCall(*this, seconds, [self, call = std::move(call)] {
+    if (self.Alive()) call();
+  });
+}
+
+void GameplayController::SetTimeScale(float scale) {
+  GameTime().SetTimeScale(scale);
+}
+
+void GameplayController::SetTimeScale(float scale, float fixedStep) {
+  GameTime().SetTimeScale(scale);
+  GameTime().SetFixedDeltaTime(fixedStep);
+}
+
+void GameplayController::PlayVoiceOver(const std::vector<Ref<AudioClip>>& clips) {
+  const GameplayModel* model = gameplayModel.Get();
+  if (!model || clips.empty()) return;
+  const Ref<AudioClip>& clip =
+      clips[static_cast<std::size_t>(Random::Global().Range(0, static_cast<int>(clips.size())))];
+  if (AudioSource* source = model->VoiceOverSource.Get()) source->PlayOneShot(clip);
+}
+
+void GameplayController::PlayClick() {
+  if (const GameplayModel* model = gameplayModel.Get()) Play(model->ButtonClick);
+}
+
+void GameplayController::ShowNormalBanner() {
+  AdsUtility::hideBanner(AdsUtility::BannerViewRectangle);
+  AdsUtility::showBanner(kNormalBannerPlacement, AdsUtility::BannerViewNormal);
+}
+
+void GameplayController::ShowRectangleBanner() {
+  AdsUtility::hideBanner(AdsUtility::BannerViewNormal);
+  AdsUtility::showBanner(kRectangleBannerPlacement, AdsUtility::BannerViewRectangle);
+}
+
+void GameplayController::SetGameplayUIAlpha(float alpha) {
+  if (const GameplayModel* model = gameplayModel.Get())
+    if (CanvasGroup* group = model->gameplayUI.Get()) group->SetAlpha(alpha);
+}
+
+void GameplayController::OnEnable() {
+  // Once per scene load: switching the controller off and on again must not restart the run.
+  if (setUpDone_) return;
+  GameplayModel* model = gameplayModel.Get();
+  if (!model) {
+    Log::Error("GameplayController on " + gameObject().Path() + " has no gameplayModel");
+    return;
+  }
+  setUpDone_ = true;
+
+  farClipPlane = static_cast<float>(Services::device().systemMemorySize()) * kMemoryToFarClip;
+  for (PlayerType type :
+       {PlayerType::Robot, PlayerType::Car, PlayerType::Flying, PlayerType::Animal})
+    if (Camera* camera = GetCurrentCamera(type)) camera->farClipPlane = farClipPlane;
+
+  SetTimeScale(1.0f);
+  PreferenceStore& store = Store();
+  currentModeID = store.GetInt(pref_keys::kModeId, 0);
+  currentLevelID = store.GetInt(pref_keys::kSelectedLevel, 0);
+  Log::Info("SelectedLevelStart " + std::to_string(currentLevelID));
+  currentPlayerID = store.GetInt(pref_keys::kPlayerId, 0);
+  enemyKillTime = GameTime().time();
+  model->RebuildPlayers();
+  DesignEvent("USER_STARTED_LEVEL_" + LevelNumber(currentLevelID));
+
+  const ModeController* mode = nullptr;
+  if (currentModeID >= 0 && currentModeID < static_cast<int>(model->modes.size()))
+    mode = model->modes[static_cast<std::size_t>(currentModeID)].Get();
+  if (!mode) {
+    Log::Error("GameplayController: mode " + std::to_string(currentModeID) +
+               " is not in the scene's modes");
+  } else if (LevelController* level = mode->GetLevel(currentLevelID)) {
+    currentLevelController = level;
+    level->gameObject().SetActive(true);
+  }
+
+  ChangePlayer();
+
+  ShowRectangleBanner();
+  const LevelController* level = currentLevelController.Get();
+  const LevelModel* levelModel = level ? level->levelModel.Get() : nullptr;
+  const std::string objective = levelModel ? levelModel->levelObjective : std::string();
+  if (Text* label = model->ObjectiveText.Get()) label->text = objective;
+  if (TypeWriter* writer = TypeWriter::Instance())
+    writer->TypeText(model->ObjectiveText, objective, kObjectiveLetterSeconds, model->TypeWriterFX);
+  SetActive(model->UIObjective, true);
+  SetTimeScale(kStoppedTimeScale);
+
+  Log::Info("GAME PLAY SCENE ------  LevelShootingUnlocked---- : " +
+            std::to_string(store.GetInt(pref_keys::kLevelShootingUnlocked, 0)));
+}
+
+void GameplayController::OnDisable() {
+  ShowNormalBanner();
+}
+
+void GameplayController::Update() {
+  const GameplayModel* model = gameplayModel.Get();
+  if (!model) return;
+
+  if (Input::GetKeyDown(Key::Space)) {
+    HideFor(*this, model->JumpButton, kButtonHiddenSeconds);
+    Slam();
+  }
+  if (Input::GetKeyDown(Key::Escape)) Pause();
+
+  if (isBulletFire) {
+    const std::vector<Launcher*> launchers = CurrentLaunchers();
+    if (currentPlayerController.Get() && launchers.size() >= 2) launchers[1]->Shoot();
+  }
+
+  // With a mouse or a gamepad the player fires as the on-screen buttons do. The jet reads
+  // these buttons itself; panels and transformations hold the other forms' fire.
+  const PlayerController* current = currentPlayerController.Get();
+  const bool inPlay = current && current->gameObject().activeInHierarchy() && !isLevelEnd &&
+                      !isPlayerDead && !isTransforming && GameTime().timeScale() > 0.5f;
+  if (inPlay && currentPlayerType != PlayerType::Flying) {
+    const std::vector<Launcher*> launchers = CurrentLaunchers();
+    if (!isBulletFire && Input::GetButton("Fire1") && launchers.size() >= 2) launchers[1]->Shoot();
+    const GameObject* missile = current->missileFireButton.Get();
+    const Button* missileButton = missile ? missile->GetComponent<Button>() : nullptr;
+    if (Input::GetButtonDown("Fire2") && (!missileButton || missileButton->interactable)) Fire(0);
+  }
+
+  if (const PlayerController* form = currentPlayerController.Get())
+    if (Input::GetKeyDown(Key::Q) && form->rollButton.Get())
+      HideFor(*this, form->rollButton, kButtonHiddenSeconds);
+
+  // The launchers aim through whichever camera shows the current form.
+  if (Camera* camera = GetCurrentCamera(currentPlayerType))
+    for (Launcher* launcher : CurrentLaunchers())
+      launcher->SetAimCamera(&camera->transform(), camera->fieldOfView);
+}
+
+void GameplayController::StartGame() {
+  const GameplayModel* model = gameplayModel.Get();
+  if (!model) return;
+  PlayClick();
+  SetActive(model->UIObjective, false);
+  SetTimeScale(1.0f);
+  ShowNormalBanner();
+  if (AudioSource* tick = model->TypeWriterFX.Get()) tick->SetMute(true);
+  Slam();
+  ShowLaunchersHUD(true);
+  PlayVoiceOver(model->ObjectiveVoiceOvers);
+}
+
+void GameplayController::Pause() {
+  const GameplayModel* model = gameplayModel.Get();
+  if (!model) return;
+  PlayClick();
+  SetActive(model->UIPause, true);
+  SetTimeScale(kStoppedTimeScale);
+  ShowRectangleBanner();
+  AdsUtility::showAd(kPauseAdPlacement);
+  ShowLaunchersHUD(false);
+}
+
+void GameplayController::Resume() {
+  const GameplayModel* model = gameplayModel.Get();
+  if (!model) return;
+  ShowNormalBanner();
+  PlayClick();
+  SetActive(model->UIPause, false);
+  SetTimeScale(1.0f);
+  ShowLaunchersHUD(true);
+}
+
+void GameplayController::Next() {
+  PlayClick();
+  const int next = currentLevelID + 1;
+  Store().SetInt(pref_keys::kSelectedLevel, next);
+  Log::Info("Selected Level_NEXT " + std::to_string(Store().GetInt(pref_keys::kSelectedLevel, 0)));
+  if (next > kLastLevelIndex)
+    Scenes().LoadScene(0);
+  else
+    Scenes().LoadScene(Scenes().GetActiveScene().buildIndex());
+}
+
+void GameplayController::Restart() {
+  PlayClick();
+  Scenes().LoadScene(Scenes().GetActiveScene().buildIndex());
+}
+
+void GameplayController::Home() {
+  PlayClick();
+  Scenes().LoadScene(0);
+}
+
+void GameplayController::LevelComplete() {
+  if (isLevelEnd) return;
+  isLevelEnd = true;
+  const GameplayModel* model = gameplayModel.Get();
+
+  if (SpawnController* spawner = SpawnController::Instance())
+    if (const SpawnModel* spawnModel = spawner->spawnModel.Get())
+      if (Transform* parent = spawnModel->EnemyParent.Get()) parent->gameObject().SetActive(false);
+
+  PreferenceStore& store = Store();
+  store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kCompletionCoins);
+  DesignEvent("USER_COMPLETED_LEVEL_" + LevelNumber(currentLevelID));
+
+  if (model) {
+    if (Text* label = model->CompleteCongratulateText.Get();
+        label && !model->CongratulationStrings.empty())
+      label->text = model->CongratulationStrings[static_cast<std::size_t>(
+          Random::Global().Range(0, static_cast<int>(model->CongratulationStrings.size())))];
+    if (!model->DancingRobots.empty()) {
+      SetActive(model->DancingRobots[static_cast<std::size_t>(
+                    Random::Global().Range(0, static_cast<int>(model->DancingRobots.size())))],
+                true);
+      for (const Ref<GameObject>& robot : model->DancingRobots)
+        if (const GameObject* o = robot.Get())
+          if (Camera* camera = o->GetComponentInChildren<Camera>(true))
+            camera->farClipPlane = farClipPlane;
+    }
+  }
+
+  const int unlocked = store.GetInt(pref_keys::kLevelShootingUnlocked, 0);
+  if (currentLevelID == unlocked) {
+    store.SetInt(pref_keys::kLevelShootingUnlocked, unlocked + 1);
+    Log::Info("---------LEVEL COMPLETE ------ LevelShootingUnlocked ----- :" +
+              std::to_string(unlocked + 1));
+  }
+
+  After(kCelebrationSeconds, [this] {
+    const GameplayModel* m = gameplayModel.Get();
+    if (!m) return;
+    Play(m->SuccessFX);
+    PlayVoiceOver(m->SuccessVoiceOvers);
+    for (const Ref<GameObject>& robot : m->DancingRobots) SetActive(robot, false);
+    LevelEndManager(m->UILevelComplete.Get());
+  });
+}
+
+void GameplayController::LevelFail() {
+  if (isLevelEnd) return;
+  isLevelEnd = true;
+  DesignEvent("USER_FAILED_LEVEL_" + LevelNumber(currentLevelID));
+  After(kFailWindowDelay, [this] {
+    const GameplayModel* m = gameplayModel.Get();
+    if (!m) return;
+    PlayVoiceOver(m->FailVoiceOvers);
+    Play(m->FailureFX);
+    if (SpawnController* spawner = SpawnController::Instance())
+      if (const SpawnModel* spawnModel = spawner->spawnModel.Get())
+        if (Transform* parent = spawnModel->EnemyParent.Get())
+          parent->gameObject().SetActive(false);
+    LevelEndManager(m->UILevelFail.Get());
+  });
+}
+
+void GameplayController::LevelEndManager(GameObject* levelEndWindow) {
+  ShowRectangleBanner();
+  AdsUtility::showAd(kEndWindowAdPlacement);
+  if (const GameplayModel* model = gameplayModel.Get())
+    if (AudioSource* music = model->Music.Get()) music->Stop();
+  if (levelEndWindow) levelEndWindow->SetActive(true);
+  SetTimeScale(kStoppedTimeScale);
+}
+
+void GameplayController::FadeLevelComplete() {
+  FadeInFadeOut(kCompletionFadeSeconds);
+  After(kCompletionFadeSeconds, [this] { LevelComplete(); });
+}
+
+void GameplayController::FadeInFadeOut(float duration) {
+  const GameplayModel* model = gameplayModel.Get();
+  CanvasGroup* fade = model ? model->FadeImage.Get() : nullptr;
+  if (!fade) return;
+  const float third = duration / 3.0f;
+  tween::NewSequence()
+      .Append(tween::Fade(*fade, 1.0f, third))
+      .AppendInterval(third)
+      .Append(tween::Fade(*fade, 0.0f, third))
+      .SetTarget(*fade);
+}
+
+}  // namespace sb

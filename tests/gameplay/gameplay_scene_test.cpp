@@ -1,0 +1,325 @@
+// The shooting mode's scene as the game ships it, assets/scenes/GamePlay.json: its designer data
+// is complete, its ten levels can be won, its twenty forms are set up for play, and a level
+// starts, types its objective, begins on the start button and converts on a button.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "actors/player_controller.h"
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/gameplay_model.h"
+#include "gameplay/level.h"
+#include "gameplay/spawn_controller.h"
+#include "menus/pref_keys.h"
+#include "menus/preferences.h"
+#include "platform/anim/animation.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/game_object.h"
+#include "platform/data/build_list.h"
+#include "platform/data/registry.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/kits/jet_flight_controller.h"
+#include "platform/kits/jet_weapon_controller.h"
+#include "platform/kits/third_person_character.h"
+#include "platform/kits/vehicle_controller.h"
+#include "platform/nav/nav_mesh_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/services/services.h"
+#include "platform/store/memory_preference_store.h"
+#include "platform/store/temp_dir.h"
+#include "platform/tween/tween_engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/text.h"
+#include "services/ads_utility.h"
+#include "testing/engine_fixture.h"
+
+namespace sb::testing {
+namespace {
+
+constexpr const char* kController = "/GameplayHUD/Controller";
+
+class GamePlaySceneTest : public EngineTest {
+ protected:
+  GamePlaySceneTest()
+      : analytics(DefaultAnalyticsDef((dir.path() / "data").string())), source(engine, "assets") {
+    previousStore_ = PreferenceStore::Install(&store);
+    Preferences::ResetInstanceForTests();
+    AdsUtility::ResetStateForTests();
+    engine.AddSystem<InputSystem>();
+    engine.AddSystem<TweenEngine>();
+    engine.AddSystem<AudioSystem>();
+    engine.AddSystem<PhysicsWorld>();
+    engine.AddSystem<NavMeshSystem>(DefaultNavMeshSystemDef());
+    const BuildList list = ReadBuildList("assets");
+    engine.scenes().SetBuildList(list.scenes);
+    engine.scenes().SetSource(&source);
+  }
+  ~GamePlaySceneTest() override {
+    engine.scenes().UnloadAll();
+    AdsUtility::ResetStateForTests();
+    Preferences::ResetInstanceForTests();
+    PreferenceStore::Install(previousStore_);
+  }
+
+  void Load() {
+    std::string error;
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("GamePlay", &error)) << error;
+    GameObject* object = Find(kController);
+    ASSERT_NE(object, nullptr);
+    controller = object->GetComponent<GameplayController>();
+    model = controller ? controller->gameplayModel.Get() : nullptr;
+    ASSERT_NE(model, nullptr);
+    spawner = Find("/Spawner")->GetComponent<SpawnController>();
+    ASSERT_NE(spawner, nullptr);
+  }
+  GameObject* Find(std::string_view path) { return engine.scenes().FindByPath(path); }
+  void Seconds(double seconds) { engine.RunFor(seconds, kFrame); }
+
+  // The spawner's enemy markers: its direct children with a collider.
+  std::vector<Vec3> Markers() const {
+    std::vector<Vec3> out;
+    for (const auto& child : spawner->gameObject().children())
+      if (child->GetComponent<Collider>()) out.push_back(child->transform().position());
+    return out;
+  }
+  const ModeModel& Mode() const { return *model->modes.at(0).Get()->modeModel.Get(); }
+
+  MemoryPreferenceStore store;
+  PreferenceStore* previousStore_ = nullptr;
+  TempDir dir;
+  AdService ads;
+  Analytics analytics;
+  Device device{DefaultDeviceDef()};
+  ScopedService<AdService> adsScope{ads};
+  ScopedService<Analytics> analyticsScope{analytics};
+  ScopedService<Device> deviceScope{device};
+  JsonSceneSource source;
+
+  GameplayController* controller = nullptr;
+  GameplayModel* model = nullptr;
+  SpawnController* spawner = nullptr;
+};
+
+// Every designer field of the model, read through the registry as `dump` prints it: a
+// reference prints as a path, an empty one as "none", an empty list as "[]".
+TEST_F(GamePlaySceneTest, EveryModelFieldAndTheBulletSpawnAreSet) {
+  Load();
+  const TypeInfo* type = ComponentRegistry::Get().Find("GameplayModel");
+  ASSERT_NE(type, nullptr);
+  for (const FieldInfo& field : type->fields) {
+    const std::string value = field.dump(*model);
+    EXPECT_NE(value, "none") << field.name;
+    EXPECT_NE(value, "[]") << field.name;
+    EXPECT_EQ(value.find("none"), std::string::npos) << field.name << " = " << value;
+  }
+  EXPECT_NE(controller->currentBulletSpawn.Get(), nullptr);
+  EXPECT_EQ(model->Enemies.empty(), false);
+  EXPECT_NE(model->TransformationCameraLayers, 0);
+}
+
+TEST_F(GamePlaySceneTest, TenLevelsOfRisingDifficultyThatTheMarkersCanServe) {
+  Load();
+  const ModeModel& mode = Mode();
+  ASSERT_EQ(mode.levelControllers.size(), 10u);
+  const int markers = static_cast<int>(Markers().size());
+  int lastTotal = 0;
+  int lastHealth = 0;
+  for (std::size_t i = 0; i < mode.levelControllers.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    const LevelController* level = mode.levelControllers[i].Get();
+    ASSERT_NE(level, nullptr);
+    // Set-up activated level 0; the others wait inactive.
+    EXPECT_EQ(level->gameObject().activeSelf(), i == 0);
+    const LevelModel* data = level->levelModel.Get();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->levelObjective.empty());
+    EXPECT_NE(data->spawnTransform.Get(), nullptr);
+    ASSERT_FALSE(data->players.empty());
+    EXPECT_GE(data->TotalEnemiesCount(), lastTotal);
+    EXPECT_GE(data->EnemyHealth, lastHealth);
+    EXPECT_GE(data->maximumEnemiesAtATime, 2);
+    EXPECT_LE(data->TotalEnemiesCount(), markers);
+    lastTotal = data->TotalEnemiesCount();
+    lastHealth = data->EnemyHealth;
+  }
+  const LevelModel& first = *mode.levelControllers.front().Get()->levelModel.Get();
+  EXPECT_EQ(first.TotalEnemiesCount(), 3);
+  EXPECT_EQ(first.maximumEnemiesAtATime, 2);
+  EXPECT_EQ(first.EnemyHealth, 100);
+  const LevelModel& last = *mode.levelControllers.back().Get()->levelModel.Get();
+  EXPECT_EQ(last.TotalEnemiesCount(), 15);
+  EXPECT_EQ(last.EnemyHealth, 300);
+  // The active level handed its limits to the spawner.
+  EXPECT_EQ(spawner->maximumEnemies, 3);
+  EXPECT_EQ(spawner->maxEnemyAtATime, 2);
+}
+
+// Wherever the player walks in the streets and the plaza, a marker lies in the spawner's ring.
+TEST_F(GamePlaySceneTest, AMarkerIsInReachFromEveryStreetAndThePlaza) {
+  Load();
+  const std::vector<Vec3> markers = Markers();
+  std::vector<Vec3> walk;
+  for (float c : {-75.0f, -45.0f, -15.0f, 15.0f, 45.0f, 75.0f})
+    for (float v = -85.0f; v <= 85.0f; v += 5.0f) {
+      walk.emplace_back(v, 0.0f, c);
+      walk.emplace_back(c, 0.0f, v);
+    }
+  for (float a = 0.0f; a < 360.0f; a += 30.0f)
+    walk.emplace_back(9.0f * std::sin(glm::radians(a)), 0.0f, 9.0f * std::cos(glm::radians(a)));
+  const auto min = static_cast<float>(spawner->minimumRadius);
+  const auto max = static_cast<float>(spawner->maximumRadius);
+  for (const Vec3& p : walk) {
+    const int inRing =
+        static_cast<int>(std::count_if(markers.begin(), markers.end(), [&](const Vec3& m) {
+          const float d = glm::length(Vec3(m.x, 0.0f, m.z) - p);
+          return d > min && d < max;
+        }));
+    EXPECT_GE(inRing, 2) << "at " << p.x << ", " << p.z;
+  }
+  // The first form starts on markers of the spawner, so no enemy ever appears on top of it.
+  for (const Ref<Transform>& start : spawner->spawnModel.Get()->spawnTransforms) {
+    ASSERT_NE(start.Get(), nullptr);
+    EXPECT_EQ(start.Get()->parent(), &spawner->transform());
+  }
+}
+
+// Five robots with four forms each, one form object per robot and type, each ready to play.
+TEST_F(GamePlaySceneTest, TwentyFormsWithWeaponsSkinsAndTransformations) {
+  Load();
+  ASSERT_EQ(model->playersList.size(), 20u);
+  std::set<std::pair<int, PlayerType>> seen;
+  for (const Ref<PlayerController>& ref : model->playersList) {
+    const PlayerController* form = ref.Get();
+    ASSERT_NE(form, nullptr);
+    const GameObject& object = form->gameObject();
+    SCOPED_TRACE(object.Path());
+    seen.insert({form->playerIndex, form->playerType});
+    EXPECT_GE(form->Weapons.size(), 2u);
+    for (const Ref<Launcher>& launcher : form->Weapons) EXPECT_NE(launcher.Get(), nullptr);
+    EXPECT_GT(static_cast<int>(form->materialGroups.size()), form->playerIndex);
+    EXPECT_FALSE(form->playerRenderers.empty());
+    EXPECT_NE(form->groundSlamParticle.Get(), nullptr);
+    EXPECT_NE(form->jumpEndParticle.Get(), nullptr);
+    EXPECT_NE(form->playerDeath.Get(), nullptr);
+    EXPECT_NE(form->missileFireButton.Get(), nullptr);
+    EXPECT_NE(form->rollButton.Get(), nullptr);
+    EXPECT_EQ(form->isRoll, form->playerType == PlayerType::Robot);
+    EXPECT_NE(object.GetComponent<Rigidbody>(), nullptr);
+    EXPECT_NE(object.GetComponent<Collider>(), nullptr);
+    switch (form->playerType) {
+      case PlayerType::Robot:
+      case PlayerType::Animal:
+        EXPECT_NE(object.GetComponent<ThirdPersonCharacter>(), nullptr);
+        break;
+      case PlayerType::Car:
+        EXPECT_NE(object.GetComponent<VehicleController>(), nullptr);
+        break;
+      case PlayerType::Flying:
+        EXPECT_NE(object.GetComponent<JetFlightController>(), nullptr);
+        EXPECT_NE(object.GetComponent<JetWeaponController>(), nullptr);
+        EXPECT_NE(object.GetComponent<AudioSource>(), nullptr);
+        break;
+    }
+    // One entry per other form, each with its own animated object holding the flight's
+    // midpoint camera, hidden until it plays.
+    std::set<PlayerType> targets;
+    for (const PlayerGroup& group : form->transformationGroups) {
+      targets.insert(group.playerType);
+      EXPECT_NE(group.playerType, form->playerType);
+      EXPECT_GE(group.duration, 1.5f);
+      EXPECT_LE(group.duration, 2.0f);
+      const GameObject* shown = group.playerObject.Get();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_FALSE(shown->activeSelf());
+      EXPECT_NE(shown->GetComponent<Animation>(), nullptr);
+      EXPECT_NE(shown->GetComponentInChildren<Camera>(true), nullptr);
+    }
+    EXPECT_EQ(targets.size(), 3u);
+  }
+  EXPECT_EQ(seen.size(), 20u);
+  for (int index = 0; index < 5; ++index)
+    for (PlayerType type :
+         {PlayerType::Robot, PlayerType::Car, PlayerType::Flying, PlayerType::Animal})
+      EXPECT_TRUE(seen.count({index, type})) << index << " " << ToString(type);
+}
+
+TEST_F(GamePlaySceneTest, TheLevelTypesItsObjectiveStartsAndConvertsToACar) {
+  Load();
+  const GameObject* objective = model->UIObjective.Get();
+  ASSERT_NE(objective, nullptr);
+  EXPECT_TRUE(objective->activeInHierarchy());
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.0001f);
+  const GameObject* robot = Find("/Players/Robot1/Robot");
+  ASSERT_NE(robot, nullptr);
+  EXPECT_TRUE(robot->activeSelf());
+  EXPECT_EQ(controller->currentPlayerController.Get(), robot->GetComponent<PlayerController>());
+
+  // The typewriter runs on real time behind the nearly stopped game.
+  const std::string text = Mode().levelControllers[0].Get()->levelModel.Get()->levelObjective;
+  // Each letter waits for the frame after its 0.07 s, so allow a frame more per letter.
+  Seconds((0.07 + kFrame) * static_cast<double>(text.size()) + 1.0);
+  EXPECT_EQ(model->ObjectiveText.Get()->text, text);
+
+  // The panel's start button is bound to the controller.
+  Button* start = Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->Press());
+  Seconds(0.1);
+  EXPECT_FALSE(objective->activeSelf());
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(model->gameplayUI.Get()->alpha(), 1.0f);
+  EXPECT_TRUE(model->ConvertToCarButton.Get()->interactable);
+  EXPECT_FALSE(model->ConvertToRobotButton.Get()->interactable);
+
+  Button* toCar = model->ConvertToCarButton.Get();
+  EXPECT_TRUE(toCar->Press());
+  EXPECT_TRUE(controller->isTransforming);
+  EXPECT_TRUE(Find("/Players/Robot1/Transformations/RobotToCar")->activeSelf());
+  Seconds(2.5);
+  const GameObject* car = Find("/Players/Robot1/Car");
+  EXPECT_FALSE(controller->isTransforming);
+  EXPECT_EQ(controller->currentPlayerType, PlayerType::Car);
+  EXPECT_TRUE(car->activeSelf());
+  EXPECT_FALSE(robot->activeSelf());
+  EXPECT_FALSE(Find("/Players/Robot1/Transformations/RobotToCar")->activeSelf());
+  EXPECT_TRUE(Find("/CarCamera/Camera")->GetComponent<Camera>()->enabled());
+  EXPECT_FALSE(Find("/CharacterCamera")->GetComponent<Camera>()->enabled());
+  // The car has no roll, so its button hides.
+  EXPECT_FALSE(Find("/GameplayHUD/Canvas/HUD/Controls/RollButton")->activeSelf());
+  EXPECT_FLOAT_EQ(model->gameplayUI.Get()->alpha(), 1.0f);
+}
+
+// Each level starts in its own first form; the saved robot picks which robot's forms play.
+TEST_F(GamePlaySceneTest, EachLevelStartsInItsFirstFormOfTheSavedRobot) {
+  const std::vector<std::pair<int, int>> cases = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, {9, 4}};
+  for (const auto& [level, robot] : cases) {
+    SCOPED_TRACE("level " + std::to_string(level) + " robot " + std::to_string(robot));
+    store.SetInt(pref_keys::kSelectedLevel, level);
+    store.SetInt(pref_keys::kPlayerId, robot);
+    Load();
+    const LevelModel& data =
+        *Mode().levelControllers[static_cast<std::size_t>(level)].Get()->levelModel.Get();
+    const PlayerController* form = controller->currentPlayerController.Get();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->playerType, data.players.front());
+    EXPECT_EQ(form->playerIndex, robot);
+    EXPECT_TRUE(form->gameObject().activeSelf());
+    EXPECT_EQ(spawner->maximumEnemies, data.TotalEnemiesCount());
+    EXPECT_EQ(model->TargetCountText.Get()->text,
+              "0 / " + std::to_string(data.TotalEnemiesCount()));
+  }
+}
+
+}  // namespace
+}  // namespace sb::testing
