@@ -33,7 +33,10 @@ SB_REGISTER(OnScreenStick) {
 }
 
 SB_REGISTER(OnScreenButton) {
-  t.Field("buttonName", &OnScreenButton::buttonName).DumpState(&DumpButton);
+  t.Field("buttonName", &OnScreenButton::buttonName)
+      .Field("onPress", &OnScreenButton::onPress)
+      .Field("onRelease", &OnScreenButton::onRelease)
+      .DumpState(&DumpButton);
 }
 
 OnScreenStick::OnScreenStick(const OnScreenStick& other)
@@ -85,18 +88,28 @@ void OnScreenStick::Write(const Vec2& value) {
 }
 
 OnScreenButton::OnScreenButton(const OnScreenButton& other)
-    : ComponentOf(other), PointerHandler(other), buttonName(other.buttonName) {}
+    : ComponentOf(other),
+      PointerHandler(other),
+      buttonName(other.buttonName),
+      onPress(other.onPress),
+      onRelease(other.onRelease) {}
 
 void OnScreenButton::OnPointerDown(const Vec2&) {
-  if (held_ || !TakesPresses(*this) || buttonName.empty()) return;
+  if (held_ || !TakesPresses(*this)) return;
+  if (buttonName.empty() && onPress.empty() && onRelease.empty()) return;
   held_ = true;
-  if (InputState* input = Input::Installed()) input->SetButton(buttonName, true);
+  if (InputState* input = Input::Installed(); input && !buttonName.empty())
+    input->SetButton(buttonName, true);
+  InvokeAll(onPress);
 }
 
+// Also when the button hides mid-press, so a held action never stays on.
 void OnScreenButton::OnPointerUp(const Vec2&) {
   if (!held_) return;
   held_ = false;
-  if (InputState* input = Input::Installed()) input->SetButton(buttonName, false);
+  if (InputState* input = Input::Installed(); input && !buttonName.empty())
+    input->SetButton(buttonName, false);
+  InvokeAll(onRelease);
 }
 
 void OnScreenButton::OnDisable() {

@@ -6,7 +6,9 @@
 //   OnScreenStick    the pointer's offset from the stick's centre, over movementRange canvas
 //                    units, sets horizontalAxis and verticalAxis (-1 .. 1, clamped to the
 //                    circle); the handle, if any, follows; letting go springs back to 0
-//   OnScreenButton   holds buttonName while pressed
+//   OnScreenButton   holds buttonName while pressed; onPress and onRelease run their handler
+//                    bindings (handler_binding.h) as it goes down and comes up, so a
+//                    hold-to-fire control can tell the game both moments
 //
 // Either lets go when it is disabled or its object deactivated mid-press, and ignores presses
 // while a canvas group over it is not interactable.
@@ -15,6 +17,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/data/handler_binding.h"
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/rect_transform.h"
 
@@ -53,6 +56,8 @@ class OnScreenButton final : public ComponentOf<OnScreenButton>, public PointerH
   OnScreenButton(const OnScreenButton& other);
 
   std::string buttonName = "Fire1";
+  HandlerBindings onPress;
+  HandlerBindings onRelease;
 
   bool isHeld() const { return held_; }
 

@@ -4,11 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui_fixture.h"
+
+namespace sb {
+
+class HoldRecorder final : public ComponentOf<HoldRecorder> {
+ public:
+  std::vector<bool> calls;
+  void Hold(bool on) { calls.push_back(on); }
+};
+SB_REGISTER(HoldRecorder) {
+  t.Handler("Hold", &HoldRecorder::Hold);
+}
+
+}  // namespace sb
 
 namespace sb::testing {
 namespace {
@@ -67,6 +82,34 @@ TEST_F(OnScreenTest, TheButtonHoldsItsNamedButtonWhilePressed) {
   pointer.Release({700, 500});
   Frame();
   EXPECT_FALSE(Input::GetButton("Jump"));
+}
+
+// A hold-to-fire control tells the game when it goes down and when it comes up, also when it
+// hides mid-press, and only once per press.
+TEST_F(OnScreenTest, TheButtonRunsItsPressAndReleaseBindings) {
+  HoldRecorder& recorder = canvas->AddComponent<HoldRecorder>();
+  const Ref<GameObject> target(canvas);
+  button->onPress = {HandlerBinding{target, "HoldRecorder", "Hold", HandlerArg(true)}};
+  button->onRelease = {HandlerBinding{target, "HoldRecorder", "Hold", HandlerArg(false)}};
+  pointer.Press({1050, 150});
+  Frame();
+  UiPointer second;
+  second.Press({1060, 160});  // a second finger on a held button changes nothing
+  Frame();
+  EXPECT_EQ(recorder.calls, (std::vector<bool>{true}));
+  pointer.Release({1050, 150});
+  Frame();
+  EXPECT_EQ(recorder.calls, (std::vector<bool>{true, false}));
+
+  recorder.calls.clear();
+  UiPointer finger;
+  finger.Press({1050, 150});
+  Frame();
+  button->gameObject().SetActive(false);
+  Frame();
+  finger.Release({1050, 150});
+  Frame();
+  EXPECT_EQ(recorder.calls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(OnScreenTest, DisablingOrDeactivatingMidPressLetsGo) {
