@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "app/autoplay.h"
 #include "app/scene_reporter.h"
 #include "app/script_feed.h"
 #include "app/script_runner.h"
@@ -329,6 +330,12 @@ int RunMain(int argc, char** argv) {
   }
   App app(options, std::cout);
   if (const int status = app.Start(); status != 0) return status;
+  if (options.autoplay) {
+    // A script first prepares what the bot starts from (saved state, a scene).
+    if (script)
+      if (const int status = app.RunScript(*script); status != 0) return status;
+    return RunAutoplay(app);
+  }
   if (script) return app.RunScript(*script);
   // Headless without a script, the run ends once the start scene is up.
   return options.headless ? 0 : app.RunWindow();

@@ -96,6 +96,20 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   cli.add_option("--analytics-status", o.analyticsStatus, "Outcome of the analytics check")
       ->type_name("NAME")
       ->capture_default_str();
+  cli.add_flag("--autoplay", o.autoplay,
+               "With --headless: a bot plays through the menus and levels (see below)");
+  auto* runs = cli.add_option("--runs", o.runs, "Runs of --autoplay")
+                   ->type_name("N")
+                   ->check(CLI::Range(1, 100000).description(""))
+                   ->capture_default_str();
+  cli.footer(
+      "--autoplay starts from the start scene (after the --script, if one is given). Run r\n"
+      "plays shooting level r for r < 10, then ten transport runs, then the free mode, and so\n"
+      "on, cycling; a level still locked is replaced by the highest open one, and after a\n"
+      "completed level the end window's Next leads on within a mode. Each run\n"
+      "prints 'autoplay MODE LEVEL complete|fail kills=K coins=C real=S game=S' and gives up\n"
+      "(a fail) after 600 s of game time in its level. Exit status 0 when\n"
+      "every run completed, 1 otherwise.");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -103,7 +117,12 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     err << "shiftbot: " << e.what() << "\nRun with --help for more information.\n";
     return 2;
   }
-  if (const std::string problem = Validate(o, seed, now, dataDir, assets); !problem.empty()) {
+  std::string problem = Validate(o, seed, now, dataDir, assets);
+  if (problem.empty() && o.autoplay && !o.headless)
+    problem = "--autoplay: the bot plays on the headless clock; add --headless";
+  if (problem.empty() && runs->count() > 0 && !o.autoplay)
+    problem = "--runs: counts the runs of --autoplay, which is not given";
+  if (!problem.empty()) {
     err << "shiftbot: " << problem << "\n";
     return 2;
   }

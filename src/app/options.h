@@ -7,6 +7,8 @@
 //   rate
 //   --device-memory MB      --platform desktop|android         --now ISO-8601 with offset
 //   --analytics-status NAME  --notifications (list pending, exit)     --help
+//   --autoplay              with --headless: the bot plays (autoplay.h), after the script if any
+//   --runs N                the bot's runs (default 1)
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +34,8 @@ struct AppOptions {
   std::string platform = "desktop";
   std::optional<WallClockStart> now;  // none: the machine's clock
   std::string analyticsStatus = "Available";
+  bool autoplay = false;
+  int runs = 1;
 };
 
 // Fills options; returns -1 to go on, else the exit status with its message already printed:

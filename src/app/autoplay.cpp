@@ -1,0 +1,579 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "actors/form_checkpoint.h"
+#include "actors/patrol.h"
+#include "app/app.h"
+#include "gameplay/game_constant.h"
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/spawn_controller.h"
+#include "menus/main_menu.h"
+#include "menus/pref_keys.h"
+#include "platform/core/random.h"
+#include "platform/input/on_screen_controls.h"
+#include "platform/physics/collider.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/button.h"
+
+namespace sb {
+namespace autoplay {
+namespace {
+
+constexpr int kCycle = kShootingLevels + kTransportLevels + 1;
+
+Vec3 Flat(const Vec3& v) {
+  return {v.x, 0.0f, v.z};
+}
+
+}  // namespace
+
+RunPlan PlanRun(int run) {
+  const int r = run % kCycle;
+  if (r < kShootingLevels) return {PlayMode::Shooting, r};
+  if (r < kShootingLevels + kTransportLevels) return {PlayMode::Transport, r - kShootingLevels};
+  return {PlayMode::Free, 0};
+}
+
+std::string_view ModeName(PlayMode mode) {
+  switch (mode) {
+    case PlayMode::Shooting:
+      return "shooting";
+    case PlayMode::Transport:
+      return "transport";
+    case PlayMode::Free:
+      return "free";
+  }
+  return "";
+}
+
+std::string_view ModeKey(PlayMode mode) {
+  switch (mode) {
+    case PlayMode::Shooting:
+      return GameConstant::ShootingMod;
+    case PlayMode::Transport:
+      return GameConstant::TransportMod;
+    case PlayMode::Free:
+      return GameConstant::FreeMod;
+  }
+  return "";
+}
+
+std::string_view ResultName(RunResult result) {
+  switch (result) {
+    case RunResult::Complete:
+      return "complete";
+    case RunResult::Fail:
+      return "fail";
+    case RunResult::Timeout:
+      return "timeout";
+  }
+  return "";
+}
+
+std::optional<int> ChooseLevel(int wanted, const std::vector<bool>& open) {
+  if (wanted >= 0 && static_cast<std::size_t>(wanted) < open.size() &&
+      open[static_cast<std::size_t>(wanted)])
+    return wanted;
+  for (std::size_t i = open.size(); i-- > 0;)
+    if (open[i]) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+Vec2 WalkAxes(const Vec3& cameraForward, const Vec3& toTarget, float magnitude) {
+  const Vec3 to = Flat(toTarget);
+  Vec3 forward = Flat(cameraForward);
+  if (glm::length(to) < 1e-4f) return Vec2(0.0f);
+  if (glm::length(forward) < 1e-4f) forward = Vec3(0, 0, 1);  // a camera looking straight down
+  forward = glm::normalize(forward);
+  const Vec3 right(forward.z, 0.0f, -forward.x);  // the camera's right on the ground
+  const Vec3 dir = glm::normalize(to);
+  return Vec2(glm::dot(dir, right), glm::dot(dir, forward)) * magnitude;
+}
+
+float HeadingError(const Vec3& forward, const Vec3& toTarget) {
+  const Vec3 f = Flat(forward), t = Flat(toTarget);
+  if (glm::length(f) < 1e-4f || glm::length(t) < 1e-4f) return 0.0f;
+  const Vec3 right(f.z, 0.0f, -f.x);
+  return glm::degrees(std::atan2(glm::dot(t, right), glm::dot(t, f)));
+}
+
+Vec2 DriveAxes(const Vec3& forward, const Vec3& toTarget) {
+  return Vec2(std::clamp(HeadingError(forward, toTarget) / 45.0f, -1.0f, 1.0f), 1.0f);
+}
+
+Vec2 FlyAxes(const Vec3& forward, const Vec3& toTarget, float height) {
+  const float climb = (toTarget.y + height) / 10.0f;
+  return Vec2(DriveAxes(forward, toTarget).x, std::clamp(climb, -1.0f, 1.0f));
+}
+
+std::optional<std::size_t> Nearest(const Vec3& from, const std::vector<Vec3>& points) {
+  std::optional<std::size_t> best;
+  float bestDistance = 0.0f;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const float d = glm::distance(from, points[i]);
+    if (!best || d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::optional<std::size_t> RoamMarker(const Vec3& player, const std::vector<Vec3>& markers,
+                                      float minRadius, float maxRadius) {
+  std::optional<std::size_t> best;
+  float bestDistance = 0.0f;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    const float d = glm::distance(player, markers[i]);
+    if (d > minRadius && d <= maxRadius) return std::nullopt;  // the spawner can use this one
+    // Walking to a marker nearer than minRadius would never bring it into the band.
+    if (d <= minRadius) continue;
+    if (!best || d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::string SummaryLine(const RunSummary& s) {
+  char times[64];
+  std::snprintf(times, sizeof times, "real=%.2f game=%.2f", s.real, s.game);
+  // A run that ran out of time did not complete: it reads as a failure (stderr says why).
+  const std::string_view result = s.result == RunResult::Complete ? "complete" : "fail";
+  return "autoplay " + std::string(ModeKey(s.mode)) + " " + std::to_string(s.level) + " " +
+         std::string(result) + " kills=" + std::to_string(s.kills) +
+         " coins=" + std::to_string(s.coins) + " " + times;
+}
+
+}  // namespace autoplay
+
+using namespace autoplay;
+
+namespace {
+
+constexpr double kClickGap = 0.4;        // real seconds between two menu clicks
+constexpr double kReadObjective = 1.0;   // real seconds the bot "reads" the objective
+constexpr double kDailyBonusWait = 3.0;  // before closing a bonus panel that offers nothing
+constexpr double kLoadWait = 8.0;        // for the screen a click loads
+constexpr float kApproachDistance = 12.0f;
+constexpr float kFireDistance = 60.0f;
+constexpr float kFireCone = 20.0f;      // degrees off the form's heading
+constexpr float kFlyHeight = 10.0f;     // over the target, inside the launchers' lock cone
+constexpr float kStuckDistance = 1.0f;  // metres a moving form makes in kStuckSeconds
+constexpr double kStuckSeconds = 4.0;
+constexpr double kUnstickSeconds = 1.5;
+
+bool IsPlay(const GameplayController& c) {
+  return c.gameplayModel && !c.isLevelEnd && !c.isPlayerDead;
+}
+
+bool Active(const Ref<GameObject>& o) {
+  return o && o.Get()->activeInHierarchy();
+}
+
+}  // namespace
+
+Autoplay::Autoplay(Engine& engine, InputState& input, Output& output, AutoplayDef def)
+    : engine_(engine),
+      input_(input),
+      output_(output),
+      def_(def),
+      random_(def.seed),
+      frame_(1.0 / std::max(1, def.fps)) {}
+
+double Autoplay::RealNow() const {
+  return engine_.time().unscaledTimeAsDouble();
+}
+double Autoplay::GameNow() const {
+  return engine_.time().timeAsDouble();
+}
+
+void Autoplay::Frame() {
+  engine_.Step(frame_);
+}
+
+int Autoplay::Run() {
+  bool allComplete = true;
+  for (int run = 0; run < def_.runs; ++run) {
+    const RunSummary summary = PlayOne(run);
+    summaries_.push_back(summary);
+    output_.Line(SummaryLine(summary));
+    if (summary.result == RunResult::Timeout)
+      std::fprintf(stderr, "autoplay: run %d gave up: the level did not end in time\n", run);
+    allComplete &= summary.result == RunResult::Complete;
+    GameplayController* controller = GameplayController::Instance();
+    if (run + 1 < def_.runs)
+      Leave(controller, PlanRun(run + 1), summary.result == RunResult::Complete);
+  }
+  ReleaseInput();
+  return allComplete ? 0 : 1;
+}
+
+RunSummary Autoplay::PlayOne(int run) {
+  RunSummary s;
+  s.run = run;
+  const RunPlan plan = PlanRun(run);
+  s.mode = plan.mode;
+  s.level = plan.level;
+  const double runStart = RealNow();
+  double menuProgress = runStart;  // when the menus last offered something to do
+  double levelStart = 0.0;
+  int coinsAtStart = 0;
+  Ref<GameplayController> playing;
+  while (true) {
+    GameplayController* controller = GameplayController::Instance();
+    if (controller && controller->gameplayModel) {
+      if (playing.Get() != controller) {
+        // A level has just loaded: its clock and its pay start now.
+        playing = Ref<GameplayController>(controller);
+        levelStart = GameNow();
+        coinsAtStart = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0);
+        startClickable_ = -1.0;
+        nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
+        nextJump_ = GameNow() + 5.0;
+        nextMissile_ = GameNow();
+        progressFrom_ = Vec3(1e9f);
+        progressSince_ = GameNow();
+        unstickUntil_ = -1.0;
+        checkpoints_.clear();
+        engine_.scenes().ForEachObject(true, [&](GameObject& o) {
+          for (FormCheckpoint* cp : o.GetComponents<FormCheckpoint>())
+            checkpoints_.emplace_back(cp);
+          return true;
+        });
+      }
+      s.level = controller->currentLevelID;
+      s.kills = controller->currentTargetKilled;
+      s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
+      s.game = GameNow() - levelStart;
+      const GameplayModel& model = *controller->gameplayModel.Get();
+      if (Active(model.UILevelComplete) || Active(model.UILevelFail)) {
+        s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
+        break;
+      }
+      if (s.game > def_.levelGameSeconds) break;
+      PlayStep(*controller);
+    } else {
+      ReleaseInput();
+      if (MenuStep(plan)) {
+        menuProgress = RealNow();
+      } else if (RealNow() - menuProgress > kMenuRealSeconds) {
+        std::fprintf(stderr, "autoplay: run %d: no way on from scene %s\n", run,
+                     engine_.scenes().GetActiveScene().name().c_str());
+        break;
+      }
+    }
+    if (RealNow() - runStart > kRunRealSeconds) break;
+    Frame();
+  }
+  s.real = RealNow() - runStart;
+  ReleaseInput();
+  return s;
+}
+
+Button* Autoplay::FindButton(std::string_view component, std::string_view method,
+                             std::optional<HandlerArg> arg) const {
+  Button* found = nullptr;
+  engine_.scenes().ForEachObject(false, [&](GameObject& o) {
+    for (Button* b : o.GetComponents<Button>()) {
+      if (!b->IsInteractable()) continue;
+      for (const HandlerBinding& binding : b->onClick) {
+        if (binding.component != component || binding.method != method) continue;
+        if (arg && binding.arg != *arg) continue;
+        found = b;
+        return false;
+      }
+    }
+    return true;
+  });
+  return found;
+}
+
+bool Autoplay::Click(Button* button) {
+  if (!button || !button->BlockReason().empty()) return false;
+  lastClick_ = RealNow();
+  return button->Press();
+}
+
+bool Autoplay::ClickToLoad(Button* button) {
+  Scene* before = &engine_.scenes().GetActiveScene();
+  if (!Click(button)) return false;
+  loadingFrom_ = before;
+  loadingUntil_ = RealNow() + kLoadWait;
+  return true;
+}
+
+bool Autoplay::MenuStep(const RunPlan& plan) {
+  if (lastClick_ >= 0.0 && RealNow() - lastClick_ < kClickGap) return true;  // still reacting
+  // A click that loads another screen: the player waits for it rather than pressing again.
+  if (loadingFrom_) {
+    if (&engine_.scenes().GetActiveScene() == loadingFrom_ && RealNow() < loadingUntil_)
+      return true;
+    loadingFrom_ = nullptr;
+  }
+  // The start screen.
+  if (Click(FindButton("ConsentScript", "Yes"))) return true;
+  for (int day = 0; day < 7; ++day)
+    if (Click(FindButton("DailyBonus", "GiveBonus", HandlerArg(day)))) return true;
+  if (Button* close = FindButton("DailyBonus", "ClosePanel")) {
+    // A panel that shows no claimable day yet may still light one up in a moment.
+    if (bonusPanelSeen_ < 0.0) bonusPanelSeen_ = RealNow();
+    if (RealNow() - bonusPanelSeen_ < kDailyBonusWait) return true;
+    bonusPanelSeen_ = -1.0;
+    return Click(close);
+  }
+  if (Click(FindButton("MainMenu", "WelcomeBonusOff"))) return true;
+  if (MainMenu* menu = MainMenu::mainMenu.Get(); menu && menu->welcomePending()) return true;
+  if (ClickToLoad(FindButton("MainMenu", "PlayBtn"))) return true;
+  if (ClickToLoad(FindButton("TaptoPlayScript", "LoadMenuScene"))) return true;
+
+  // Mode and level lists.
+  const bool shooting = plan.mode == PlayMode::Shooting;
+  const char* listMethod = shooting ? "PlayLevelShooting" : "PlayLevel";
+  const int count = shooting ? kShootingLevels : kTransportLevels;
+  if (plan.mode != PlayMode::Free) {
+    std::vector<bool> open(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      open[static_cast<std::size_t>(i)] =
+          FindButton("LevelSelect", listMethod, HandlerArg(i)) != nullptr;
+    if (const std::optional<int> level = ChooseLevel(plan.level, open))
+      return ClickToLoad(FindButton("LevelSelect", listMethod, HandlerArg(*level)));
+    if (Click(FindButton("ModeSelection", shooting ? "ShootingMode" : "TransportMode")))
+      return true;
+  } else if (ClickToLoad(FindButton("LevelSelect", "PlayLevelFreeMod"))) {
+    return true;
+  }
+  // The other mode's list is open: back to the modes.
+  if (FindButton("LevelSelect", shooting ? "PlayLevel" : "PlayLevelShooting") ||
+      plan.mode == PlayMode::Free)
+    if (Click(FindButton("LevelSelect", "BackBtn"))) return true;
+
+  // The robot shop: play the robot on show when it is owned, else look at the previous one.
+  if (ClickToLoad(FindButton("BusSelection", "SelectVehicle"))) return true;
+  if (Click(FindButton("BusSelection", "CloseNotEnoughCoins"))) return true;
+  if (Click(FindButton("BusSelection", "LeftFun"))) return true;
+  return false;
+}
+
+void Autoplay::ReleaseInput() {
+  input_.SetAxis("Horizontal", 0.0f);
+  input_.SetAxis("Vertical", 0.0f);
+  if (holdingFire_) HoldFire(false);
+}
+
+// The heads-up fire control is held like a finger holds it: it feeds "Fire1" and switches the
+// controller's hold-to-fire. A scene without one gets "Fire1" alone.
+void Autoplay::HoldFire(bool on) {
+  holdingFire_ = on;
+  if (!on) {
+    if (OnScreenButton* held = fireControl_.Get())
+      held->OnPointerUp(Vec2(0.0f));
+    else
+      input_.SetButton("Fire1", false);
+    fireControl_ = Ref<OnScreenButton>();
+    return;
+  }
+  OnScreenButton* control = nullptr;
+  engine_.scenes().ForEachObject(false, [&](GameObject& o) {
+    for (OnScreenButton* b : o.GetComponents<OnScreenButton>()) {
+      if (!b->enabled()) continue;
+      for (const HandlerBinding& binding : b->onPress)
+        if (binding.component == "GameplayController" && binding.method == "Fire" &&
+            binding.arg == HandlerArg(true))
+          control = b;
+      if (control) return false;
+    }
+    return true;
+  });
+  if (control) {
+    control->OnPointerDown(Vec2(0.0f));
+    if (control->isHeld()) {
+      fireControl_ = Ref<OnScreenButton>(control);
+      return;
+    }
+  }
+  input_.SetButton("Fire1", true);
+}
+
+void Autoplay::PlayStep(GameplayController& c) {
+  const GameplayModel& model = *c.gameplayModel.Get();
+  if (Active(model.UIObjective)) {
+    ReleaseInput();
+    Button* start = FindButton("GameplayController", "StartGame");
+    if (!start) return;
+    if (startClickable_ < 0.0) startClickable_ = RealNow();
+    if (RealNow() - startClickable_ >= kReadObjective) Click(start);
+    return;
+  }
+  if (Active(model.UIPause)) {
+    ReleaseInput();
+    Click(FindButton("GameplayController", "Resume"));
+    return;
+  }
+  PlayerController* form = c.currentPlayerController.Get();
+  if (!IsPlay(c) || !form || c.isTransforming || c.isFinished ||
+      !form->gameObject().activeInHierarchy()) {
+    ReleaseInput();
+    return;
+  }
+  const Transform& body = form->gameObject().transform();
+  const Vec3 position = body.position();
+
+  // The enemies a launcher of this form would lock on to.
+  std::set<std::string> tags;
+  for (const Ref<Launcher>& l : form->Weapons)
+    if (l && !l.Get()->targetTag.empty()) tags.insert(l.Get()->targetTag);
+  std::vector<Vec3> enemies, markers;
+  const SpawnController* spawner = SpawnController::Instance();
+  if (spawner && spawner->spawnModel && spawner->spawnModel.Get()->EnemyParent) {
+    // Spawned templates may hold their enemy deeper down (a squad with its waypoints).
+    const GameObject& parent = spawner->spawnModel.Get()->EnemyParent.Get()->gameObject();
+    for (const Patrol* p : parent.GetComponentsInChildren<Patrol>()) {
+      // A killed enemy is marked dead and untagged at once, though it lingers a while.
+      const GameObject& e = p->gameObject();
+      if (p->isDead || e.CompareTag("Untagged")) continue;
+      if (!tags.empty() && !tags.count(e.tag())) continue;
+      enemies.push_back(e.transform().position());
+    }
+  }
+  if (spawner) {
+    for (const auto& m : spawner->gameObject().children())
+      if (const Collider* collider = m->GetComponent<Collider>(); collider && collider->enabled())
+        markers.push_back(m->transform().position());
+  }
+
+  // Checkpoints still armed move a transport level on; they go first.
+  std::vector<Vec3> checkpoints;
+  for (const Ref<FormCheckpoint>& cp : checkpoints_)
+    if (const FormCheckpoint* p = cp.Get(); p && p->isActiveAndEnabled())
+      checkpoints.push_back(p->gameObject().transform().position());
+  const std::optional<std::size_t> enemy = Nearest(position, enemies);
+  std::optional<Vec3> goal;
+  bool enemyGoal = false;
+  if (const auto i = Nearest(position, checkpoints)) {
+    goal = checkpoints[*i];
+  } else if (enemy) {
+    goal = enemies[*enemy];
+    enemyGoal = true;
+  } else if (spawner) {
+    if (const auto m = RoamMarker(position, markers, static_cast<float>(spawner->minimumRadius),
+                                  static_cast<float>(spawner->maximumRadius)))
+      goal = markers[*m];
+  }
+
+  // Move: walking forms move relative to their camera, the others steer.
+  Vec2 axes(0.0f);
+  if (goal) {
+    const Vec3 to = *goal - position;
+    const float distance = glm::length(Flat(to));
+    const bool walks =
+        c.currentPlayerType == PlayerType::Robot || c.currentPlayerType == PlayerType::Animal;
+    if (walks) {
+      const Transform* camera = c.GetCurrentCameraTransform(c.currentPlayerType);
+      const Vec3 cameraForward = camera ? camera->forward() : body.forward();
+      // Close to an enemy the form only edges on, which keeps it turned to the target.
+      const float magnitude = !enemyGoal || distance > kApproachDistance ? 1.0f : 0.25f;
+      axes = WalkAxes(cameraForward, to, magnitude);
+    } else if (c.currentPlayerType == PlayerType::Flying) {
+      axes = FlyAxes(body.forward(), to, kFlyHeight);
+    } else {
+      axes = DriveAxes(body.forward(), to);
+    }
+    // Held up by something in the way: jump and go round it for a moment.
+    const bool meansToMove = !enemyGoal || distance > kApproachDistance;
+    if (!meansToMove || glm::distance(position, progressFrom_) > kStuckDistance) {
+      progressFrom_ = position;
+      progressSince_ = GameNow();
+    } else if (GameNow() - progressSince_ > kStuckSeconds) {
+      unstickUntil_ = GameNow() + kUnstickSeconds;
+      unstickSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1.0f : -1.0f;
+      progressFrom_ = position;
+      progressSince_ = unstickUntil_;
+      input_.TapKey(Key::Space);
+    }
+    if (GameNow() < unstickUntil_)
+      axes = walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, -1.0f);
+  }
+  input_.SetAxis("Horizontal", axes.x);
+  input_.SetAxis("Vertical", axes.y);
+
+  // Fire while an enemy is ahead and in reach.
+  const bool aimed = enemy && glm::distance(enemies[*enemy], position) < kFireDistance &&
+                     std::abs(HeadingError(body.forward(), enemies[*enemy] - position)) < kFireCone;
+  if (aimed != holdingFire_) HoldFire(aimed);
+  if (aimed && GameNow() >= nextMissile_) {
+    for (int i = 0; i < static_cast<int>(form->Weapons.size()); ++i)
+      if (Click(FindButton("GameplayController", "Fire", HandlerArg(i)))) break;
+    nextMissile_ = GameNow() + 3.5;
+  }
+
+  // Now and then: a jump (the slam), a new weapon for the jet, another form.
+  if (GameNow() >= nextJump_) {
+    input_.TapKey(Key::Space);
+    if (c.currentPlayerType == PlayerType::Flying) input_.TapButton("Fire2");
+    nextJump_ = GameNow() + std::uniform_real_distribution<double>(8.0, 14.0)(random_);
+  }
+  if (GameNow() >= nextTransform_) {
+    std::vector<Button*> forms;
+    for (const char* method : {"MakeMeARobot", "MakeMeACar", "MakeMeAJet", "MakeMeAnAnimal"})
+      if (Button* b = FindButton("GameplayController", method)) forms.push_back(b);
+    if (!forms.empty())
+      Click(forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random_)]);
+    nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
+  }
+}
+
+void Autoplay::Leave(GameplayController* controller, const RunPlan& next, bool completed) {
+  ReleaseInput();
+  if (!controller) return;  // the next run starts from the menus it is in
+  const Ref<GameplayController> old(controller);
+  // Next when the next run stays in this mode (in the shooting list, when it leads to that
+  // run's level), else home and through the menus. The transport list opens only its first
+  // level, so Next is the player's way on to the others there.
+  const RunPlan current = PlanRun(static_cast<int>(summaries_.size()) - 1);
+  const bool nextLevel =
+      completed && next.mode == current.mode &&
+      (next.mode != PlayMode::Shooting || next.level == controller->currentLevelID + 1);
+  const double start = RealNow();
+  double escaped = -1.0;
+  bool clicked = false;
+  while (old.Alive() && RealNow() - start < 10.0) {
+    if (!clicked) {
+      if (nextLevel) clicked = Click(FindButton("GameplayController", "Next"));
+      if (!clicked) clicked = Click(FindButton("GameplayController", "Home"));
+      // After a timeout no window is up: pause first, then home from the pause panel.
+      const GameplayModel* model = old.Get()->gameplayModel.Get();
+      if (!clicked && model && !Active(model->UIPause) &&
+          (escaped < 0.0 || RealNow() - escaped > 1.0)) {
+        input_.TapKey(Key::Escape);
+        escaped = RealNow();
+      }
+    }
+    Frame();
+  }
+  if (old.Alive()) {
+    std::fprintf(stderr, "autoplay: no button leads out of the level; loading build position 0\n");
+    engine_.scenes().LoadScene(0);
+    Frame();
+  }
+}
+
+int RunAutoplay(App& app) {
+  const AppOptions& options = app.options();
+  AutoplayDef def;
+  def.runs = options.runs;
+  def.fps = options.fps;
+  // Without --seed the game drew a fresh seed; the bot's choices follow the game's generator.
+  def.seed =
+      options.seed ? *options.seed : static_cast<uint64_t>(Random::Global().Range(0, 1 << 30));
+  InputState& input = app.engine().GetSystem<InputSystem>()->state();
+  Autoplay bot(app.engine(), input, app.output(), def);
+  return bot.Run();
+}
+
+}  // namespace sb

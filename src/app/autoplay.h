@@ -1,0 +1,171 @@
+#pragma once
+// `shiftbot --headless --autoplay [--runs N]`: a bot that plays the game as a player would,
+// on the headless clock. It starts wherever the run starts (normally "MainMenu"), answers the
+// consent, collects the bonuses, picks mode, level and robot with the menus' own buttons, and
+// plays the level through the named input ("Horizontal", "Vertical", "Fire1", "Fire2", keys) and
+// the heads-up buttons until the end window opens; then it leaves with that window's buttons.
+//
+// Runs. Run r plays the plan of PlanRun(r): shooting levels 0..9, then ten transport runs,
+// then the free mode, and again from the start. A level the list still locks (an earlier run
+// failed) can't be chosen; the bot then takes the highest open one, as a player would. After a
+// completed level it takes the end window's Next when the next run stays in that mode (and, in
+// the shooting list, Next leads to that run's level), else Home. Each run prints one line:
+//   autoplay run=R mode=MODE level=L result=complete|fail|timeout kills=K coins=C real=S game=S
+// with the level the gameplay scene ran, the coins the level paid, and the run's real (virtual)
+// and the level's game seconds. A run gives up (timeout) after kLevelGameSeconds of game time in
+// the level, kRunRealSeconds of real time in all, or kMenuRealSeconds in screens that offer
+// nothing to press (said on standard error). Run() returns 0 when every run completed.
+//
+// The bot's own choices (when to transform, which form) come from its own generator, seeded
+// from --seed, so a run with a seed repeats exactly.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actors/form_checkpoint.h"
+#include "app/output.h"
+#include "platform/core/engine.h"
+#include "platform/data/registry.h"
+#include "platform/input/input.h"
+
+namespace sb {
+
+class Button;
+class OnScreenButton;
+class GameObject;
+class GameplayController;
+
+namespace autoplay {
+
+enum class PlayMode { Shooting, Transport, Free };
+enum class RunResult { Complete, Fail, Timeout };
+
+inline constexpr int kShootingLevels = 10;
+inline constexpr int kTransportLevels = 10;
+inline constexpr double kLevelGameSeconds = 600.0;
+inline constexpr double kRunRealSeconds = 1800.0;
+inline constexpr double kMenuRealSeconds = 120.0;  // in menus that offer nothing to press
+
+struct RunPlan {
+  PlayMode mode = PlayMode::Shooting;
+  int level = 0;  // the level button's index in its list (the free mode has one button)
+};
+
+// Run r: shooting r for r < 10, then transport r - 10, then the free mode, cycling.
+RunPlan PlanRun(int run);
+std::string_view ModeName(PlayMode mode);  // "shooting", "transport", "free"
+std::string_view ModeKey(PlayMode mode);  // the mode names the menus store
+std::string_view ResultName(RunResult result);
+
+// The level button to press: the wanted one when it is open, else the highest open one; none
+// when nothing is open.
+std::optional<int> ChooseLevel(int wanted, const std::vector<bool>& open);
+
+// The move axes for a character that walks relative to its camera: the horizontal direction to
+// the target in the camera's frame, scaled to magnitude. Zero when the target is straight above.
+Vec2 WalkAxes(const Vec3& cameraForward, const Vec3& toTarget, float magnitude);
+// Signed angle in degrees from forward to the target about the vertical axis (positive: the
+// target is to the right), on the horizontal plane.
+float HeadingError(const Vec3& forward, const Vec3& toTarget);
+// Steering for something that drives or flies forward: full throttle, steering proportional to
+// the heading error up to full at 45 degrees. x: "Horizontal", y: "Vertical".
+Vec2 DriveAxes(const Vec3& forward, const Vec3& toTarget);
+// The jet: steering as above, "Vertical" climbing (positive) or diving toward `height` over the
+// target, full at 10 metres off.
+Vec2 FlyAxes(const Vec3& forward, const Vec3& toTarget, float height);
+
+// Index of the point nearest to from; none for no points.
+std::optional<std::size_t> Nearest(const Vec3& from, const std::vector<Vec3>& points);
+
+// Where to go while no enemy is alive: a marker the spawner will use needs to lie farther than
+// minRadius and within maxRadius of the player. Returns the marker to walk to, or none when one
+// already lies in that band (stay and let the spawner use it) or when there is no marker.
+std::optional<std::size_t> RoamMarker(const Vec3& player, const std::vector<Vec3>& markers,
+                                      float minRadius, float maxRadius);
+
+struct RunSummary {
+  int run = 0;
+  PlayMode mode = PlayMode::Shooting;
+  int level = 0;
+  RunResult result = RunResult::Timeout;
+  int kills = 0;
+  int coins = 0;
+  double real = 0.0;
+  double game = 0.0;
+};
+std::string SummaryLine(const RunSummary& summary);
+
+}  // namespace autoplay
+
+struct AutoplayDef {
+  int runs = 1;
+  uint64_t seed = 0;
+  int fps = 60;
+  double levelGameSeconds = autoplay::kLevelGameSeconds;  // before a level times out
+};
+
+class Autoplay {
+ public:
+  Autoplay(Engine& engine, InputState& input, Output& output, AutoplayDef def);
+
+  // Plays every run; 0 when each completed, 1 otherwise.
+  int Run();
+  const std::vector<autoplay::RunSummary>& summaries() const { return summaries_; }
+
+ private:
+  enum class Phase { Menus, Level, Leaving };
+
+  autoplay::RunSummary PlayOne(int run);
+  void Frame();
+  // Menus: one click toward the plan's level; false when nothing could be clicked.
+  bool MenuStep(const autoplay::RunPlan& plan);
+  // In the level: the player's input for this frame.
+  void PlayStep(GameplayController& controller);
+  void ReleaseInput();
+  void HoldFire(bool on);
+  // Leaves the end window (or the level, after a timeout) toward the next run's plan.
+  void Leave(GameplayController* controller, const autoplay::RunPlan& next, bool completed);
+
+  // The clickable button bound to component.method (with that int argument, when given).
+  Button* FindButton(std::string_view component, std::string_view method,
+                     std::optional<HandlerArg> arg = std::nullopt) const;
+  bool Click(Button* button);
+  // A click that loads another scene; the menus wait for it.
+  bool ClickToLoad(Button* button);
+  double RealNow() const;
+  double GameNow() const;
+
+  Engine& engine_;
+  InputState& input_;
+  Output& output_;
+  AutoplayDef def_;
+  std::mt19937_64 random_;
+  double frame_;
+  std::vector<autoplay::RunSummary> summaries_;
+  double lastClick_ = -1.0;  // real time of the last menu click
+  double nextTransform_ = 0.0;
+  double nextMissile_ = 0.0;
+  double nextJump_ = 0.0;
+  double startClickable_ = -1.0;  // when the objective's button was first seen
+  double bonusPanelSeen_ = -1.0;
+  const Scene* loadingFrom_ = nullptr;  // the scene a loading click was made in
+  double loadingUntil_ = 0.0;           // when a bonus panel with nothing to claim was first seen
+  bool holdingFire_ = false;
+  Ref<OnScreenButton> fireControl_;  // the heads-up fire control the bot holds down
+  Vec3 progressFrom_{0.0f};          // where the form stood when it last made headway
+  double progressSince_ = 0.0;
+  double unstickUntil_ = -1.0;
+  float unstickSide_ = 1.0f;
+  std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
+};
+
+class App;
+
+// `--autoplay`: the bot on a started headless app, with the app's options; the exit status.
+int RunAutoplay(App& app);
+
+}  // namespace sb
