@@ -54,6 +54,8 @@ void ThirdPersonCharacter::Describe(TypeBuilder<ThirdPersonCharacter>& t) {
       .Field("airControl", &ThirdPersonCharacter::airControl)
       .Field("turnSpeed", &ThirdPersonCharacter::turnSpeed)
       .Field("jumpHeight", &ThirdPersonCharacter::jumpHeight)
+      .Field("rollSpeed", &ThirdPersonCharacter::rollSpeed)
+      .Field("rollDuration", &ThirdPersonCharacter::rollDuration)
       .Field("slopeLimit", &ThirdPersonCharacter::slopeLimit)
       .Field("groundCheckDistance", &ThirdPersonCharacter::groundCheckDistance)
       .Field("groundLayers", &ThirdPersonCharacter::groundLayers)
@@ -61,18 +63,21 @@ void ThirdPersonCharacter::Describe(TypeBuilder<ThirdPersonCharacter>& t) {
       .Field("horizontalAxis", &ThirdPersonCharacter::horizontalAxis)
       .Field("verticalAxis", &ThirdPersonCharacter::verticalAxis)
       .Field("jumpButton", &ThirdPersonCharacter::jumpButton)
+      .Field("rollButton", &ThirdPersonCharacter::rollButton)
       .Field("jumpKey", &ThirdPersonCharacter::jumpKey)
       .Field("runKey", &ThirdPersonCharacter::runKey)
+      .Field("rollKey", &ThirdPersonCharacter::rollKey)
       .Field("cameraTransform", &ThirdPersonCharacter::cameraTransform)
       .Field("animator", &ThirdPersonCharacter::animator)
       .Handler("Jump", &ThirdPersonCharacter::Jump)
+      .Handler("Roll", &ThirdPersonCharacter::Roll)
       .DumpState(&ThirdPersonCharacter::Dump);
 }
 
 std::string ThirdPersonCharacter::Dump(const ThirdPersonCharacter& c) {
   return DumpHealth(c) + " isGrounded=" + (c.isGrounded() ? "1" : "0") +
          " isWalking=" + (c.isWalking() ? "1" : "0") + " isRunning=" + (c.isRunning() ? "1" : "0") +
-         " isJumping=" + (c.isJumping() ? "1" : "0") +
+         " isJumping=" + (c.isJumping() ? "1" : "0") + " isRolling=" + (c.isRolling() ? "1" : "0") +
          " planarSpeed=" + FormatNumber(c.planarSpeed()) +
          " inputEnabled=" + (c.inputEnabled ? "1" : "0");
 }
@@ -101,6 +106,7 @@ void ThirdPersonCharacter::Update() {
       control ? Vec2(Input::GetAxis(horizontalAxis), Input::GetAxis(verticalAxis)) : Vec2(0.0f);
   runHeld_ = control && runKey.Held();
   if (control && (Input::GetButtonDown(jumpButton) || jumpKey.Down())) jumpQueued_ = true;
+  if (control && (Input::GetButtonDown(rollButton) || rollKey.Down())) rollQueued_ = true;
   UpdateAnimator();
 }
 
@@ -116,12 +122,29 @@ void ThirdPersonCharacter::FixedUpdate() {
   CheckGround();
   const bool queued = jumpQueued_;
   jumpQueued_ = false;  // a jump pressed in the air is not kept for the landing
+  const bool rollWanted = rollQueued_;
+  rollQueued_ = false;
   if (body->isKinematic) {
     moving_ = running_ = false;
+    rollUntil_ = -1.0;
     return;
   }
   if (btRigidBody* bt = body->bulletBody()) bt->setFriction(0.0f);  // walls don't hold it
   const float dt = Engine::Current().time().fixedDeltaTime();
+  const double now = Engine::Current().time().timeAsDouble();
+  if (rollUntil_ >= 0.0 && (now >= rollUntil_ || isDead())) rollUntil_ = -1.0;
+  if (rollWanted && rollSpeed > 0.0f && grounded_ && !jumping_ && !isDead() && !isRolling())
+    rollUntil_ = now + std::max(rollDuration, 0.0f);
+  if (isRolling()) {
+    // The dash keeps its line: no steering and no jump until it ends.
+    const Vec3 ahead = glm::normalize(Flatten(transform().forward()) + Vec3(0, 0, 1e-6f));
+    const Vec3 v = body->velocity();
+    body->SetVelocity(ahead * rollSpeed + Vec3(0.0f, std::min(v.y, 0.0f), 0.0f));
+    body->SetAngularVelocity(Vec3(0.0f));
+    body->WakeUp();
+    moving_ = running_ = false;
+    return;
+  }
   const Vec3 wish = isDead() ? Vec3(0.0f) : WishDirection();
   Steer(*body, wish, dt);
   if (queued && grounded_ && !isDead()) {
@@ -221,6 +244,7 @@ void ThirdPersonCharacter::UpdateAnimator() {
   SetIfNamed(*a, "isWalking", isWalking());
   SetIfNamed(*a, "isRunning", isRunning());
   SetIfNamed(*a, "isJumping", jumping_);
+  SetIfNamed(*a, "isRolling", isRolling());
   SetIfNamed(*a, "isDead", isDead());
 }
 
@@ -228,6 +252,7 @@ void ThirdPersonCharacter::OnDied() {
   moveInput_ = Vec2(0.0f);
   runHeld_ = false;
   jumpQueued_ = false;
+  rollQueued_ = false;
   UpdateAnimator();
 }
 

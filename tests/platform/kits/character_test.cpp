@@ -111,6 +111,38 @@ TEST_F(CharacterTest, JumpsToItsJumpHeightOnceAndLands) {
   EXPECT_GT(Where(robot).y, rest + 0.5f);
 }
 
+TEST_F(CharacterTest, RollsADashAlongItsFacingThenStops) {
+  ThirdPersonCharacter& robot = Standing();
+  input.TapKey(Key::Q);  // rollSpeed 0: this character doesn't roll
+  Frames(10);
+  EXPECT_FALSE(robot.isRolling());
+  EXPECT_LT(robot.planarSpeed(), 0.1f);
+
+  robot.rollSpeed = 10.0f;
+  robot.rollDuration = 0.5f;
+  const float z = Where(robot).z;
+  input.TapKey(Key::Q);
+  Frames(15);
+  EXPECT_TRUE(robot.isRolling());
+  EXPECT_NEAR(robot.planarSpeed(), 10.0f, 0.1f);
+  Frames(30);
+  EXPECT_FALSE(robot.isRolling());
+  // 10 m/s for half a second along +Z, then it slows down at its acceleration.
+  EXPECT_GT(Where(robot).z - z, 5.5f);
+  EXPECT_LT(Where(robot).z - z, 7.0f);
+  EXPECT_NEAR(Where(robot).x, 0.0f, 0.05f);
+  Frames(60);
+  EXPECT_LT(robot.planarSpeed(), 0.1f);
+
+  // In the air the roll button does nothing.
+  input.TapKey(Key::Space);
+  Frames(6);
+  ASSERT_FALSE(robot.isGrounded());
+  input.TapButton("Roll");
+  Frames(2);
+  EXPECT_FALSE(robot.isRolling());
+}
+
 TEST_F(CharacterTest, FallsOffALedgeOntoTheGroundAndNeverThroughIt) {
   Box("Ledge", Vec3(0.0f, 1.0f, 0.0f), Vec3(4.0f, 2.0f, 4.0f));  // top at y = 2
   ThirdPersonCharacter& robot = Robot(Vec3(0.0f, 2.0f, 0.0f));
