@@ -190,7 +190,8 @@ void GameplayController::Update() {
   }
 
   if (const PlayerController* form = currentPlayerController.Get())
-    if (Input::GetKeyDown(Key::Q) && form->rollButton.Get())
+    // The on-screen roll button counts as the Q key.
+    if ((Input::GetKeyDown(Key::Q) || Input::GetButtonDown("Roll")) && form->rollButton.Get())
       HideFor(*this, form->rollButton, kButtonHiddenSeconds);
 
   // The launchers aim through whichever camera shows the current form.

@@ -284,5 +284,33 @@ TEST_F(GameplayTest, ButtonsReachBothFireHandlersByArgumentKind) {
   EXPECT_EQ(missiles.shotCount(), 1);
 }
 
+TEST_F(GameplayTest, MouseButtonsFireTheWalkingFormsButNotBehindAPanel) {
+  Start();
+  PlayerController& robot = *forms[PlayerType::Robot];
+  GameObject& shot = Enemy("Shot");
+  shot.SetActive(false);
+  Launcher& missiles = robot.gameObject().AddComponent<Launcher>();
+  Launcher& gun = robot.gameObject().AddComponent<Launcher>();
+  missiles.projectile = gun.projectile = &shot;
+  gun.fireRate = 10.0f;
+  robot.Weapons = {&missiles, &gun};
+
+  input->SetButton("Fire1", true);
+  Seconds(1.0);
+  EXPECT_GE(gun.shotCount(), 9);
+  input->SetButton("Fire1", false);
+  input->TapButton("Fire2");
+  Frames(2);
+  EXPECT_EQ(missiles.shotCount(), 1);
+
+  controller->Pause();
+  const int shots = gun.shotCount();
+  input->SetButton("Fire1", true);
+  input->TapButton("Fire2");
+  Seconds(0.5);
+  EXPECT_EQ(gun.shotCount(), shots);
+  EXPECT_EQ(missiles.shotCount(), 1);
+}
+
 }  // namespace
 }  // namespace sb
