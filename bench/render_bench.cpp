@@ -57,6 +57,15 @@ Display& TheDisplay() {
   return d;
 }
 
+// CPU time of every thread of the process (the software driver's rasterizer threads too), a
+// steadier measure of a frame's work than its wall time on a busy machine.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -165,7 +174,9 @@ void BM_Frame500Primitives(benchmark::State& state) {
   std::vector<std::unique_ptr<Material>> materials;
   BuildWorld(engine, materials, 500);
   DrawFrame(d);
+  const double cpuStart = ProcessCpuMs();
   for (auto _ : state) DrawFrame(d);
+  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
   state.counters["drawCalls"] = d.renderer->stats().drawCalls;
   state.counters["instances"] = d.renderer->stats().instances;
   state.counters["triangles"] = d.renderer->stats().triangles;
@@ -181,7 +192,9 @@ void BM_Frame500PrimitivesAndCanvas(benchmark::State& state) {
   BuildWorld(engine, materials, 500);
   BuildCanvas(engine);
   DrawFrame(d);
+  const double cpuStart = ProcessCpuMs();
   for (auto _ : state) DrawFrame(d);
+  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
   state.counters["drawCalls"] = d.renderer->stats().drawCalls;
   state.counters["uiQuads"] = d.renderer->stats().uiQuads;
   state.counters["peakRssMB"] = PeakRssMb();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
@@ -22,6 +23,11 @@ const Vec3 kDefaultGravity(0.0f, -9.81f, 0.0f);
 std::string DumpParticleSystem(const ParticleSystem& p) {
   return std::string("isPlaying=") + (p.isPlaying() ? "1" : "0") +
          " particleCount=" + std::to_string(p.particleCount());
+}
+
+EnabledList<ParticleSystem>& Enabled() {
+  static auto* list = new EnabledList<ParticleSystem>();
+  return *list;
 }
 
 template <class F>
@@ -160,12 +166,18 @@ Mat4 ParticleSystem::SimulationToWorld() const {
 }
 
 void ParticleSystem::OnEnable() {
+  Enabled().Add(*this);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
+  Enabled().Remove(*this);
   Stop(false);
   Clear(false);
+}
+
+void ParticleSystem::ForEachEnabled(const std::function<void(ParticleSystem&)>& fn) {
+  Enabled().ForEach(fn);
 }
 
 void ParticleSystem::LateUpdate() {

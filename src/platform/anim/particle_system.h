@@ -22,10 +22,12 @@
 //   Simulate(seconds)                 one step by an explicit time (LateUpdate: the frame's)
 //   particles(), WorldPosition(p),    for drawing; positions are in simulationSpace, which
 //   SimulationToWorld()               SimulationToWorld maps to the world
+//   ForEachEnabled(fn)                the enabled systems on active objects, for the renderer
 //
 // Disabling it or deactivating its object stops and clears it. No allocation per frame once
 // maxParticles are reserved (at the first step).
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -98,6 +100,7 @@ class ParticleSystem final : public ComponentOf<ParticleSystem> {
   const std::vector<Particle>& particles() const { return particles_; }
   Vec3 WorldPosition(const Particle& p) const;
   Mat4 SimulationToWorld() const;  // the object's matrix in Local space, identity in World
+  static void ForEachEnabled(const std::function<void(ParticleSystem&)>& fn);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -75,7 +75,11 @@
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                     \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                   \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                     \
-  X(PFNGLDELETETEXTURESPROC, DeleteTextures)
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                   \
+  X(PFNGLGENSAMPLERSPROC, GenSamplers)                                         \
+  X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                   \
+  X(PFNGLBINDSAMPLERPROC, BindSampler)                                         \
+  X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)
 
 namespace sb::gl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/particle_system.h"
-#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_renderer.h"
 #include "platform/render/renderer.h"
@@ -15,6 +15,7 @@ namespace sb {
 
 struct ParticleDrawer::Impl {
   std::unique_ptr<ShaderProgram> program;
+  bool programFailed = false;
   GLuint vao = 0;
   GLuint buffer = 0;
   std::size_t capacity = 0;
@@ -23,15 +24,11 @@ struct ParticleDrawer::Impl {
   std::vector<float> data;  // centre and size, colour; per particle
 };
 
-std::unique_ptr<ParticleDrawer> ParticleDrawer::Create(std::string& error) {
+// Nothing here can fail any more (the program compiles on first use); the error stays for callers.
+std::unique_ptr<ParticleDrawer> ParticleDrawer::Create(std::string& /*error*/) {
   std::unique_ptr<ParticleDrawer> d(new ParticleDrawer());
   d->impl_ = std::make_unique<Impl>();
   Impl& m = *d->impl_;
-  m.program = ShaderProgram::Create("particle", shaders::kParticleVertex,
-                                    shaders::kParticleFragment, {"aCentreSize", "aColor"}, error);
-  if (!m.program) return nullptr;
-  m.program->Use();
-  m.program->Set("uTexture", 0);
   gl::GenVertexArrays(1, &m.vao);
   gl::BindVertexArray(m.vao);
   gl::GenBuffers(1, &m.buffer);
@@ -56,12 +53,8 @@ ParticleDrawer::~ParticleDrawer() {
 
 void ParticleDrawer::BeginFrame() {
   impl_->systems.clear();
-  Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return;
-  engine->scenes().ForEachObject(false, [&](GameObject& o) {
-    for (const ParticleSystem* p : o.GetComponents<ParticleSystem>())
-      if (p->enabled() && p->particleCount() > 0) impl_->systems.push_back(p);
-    return true;
+  ParticleSystem::ForEachEnabled([&](ParticleSystem& p) {
+    if (p.particleCount() > 0) impl_->systems.push_back(&p);
   });
 }
 
@@ -122,6 +115,23 @@ void ParticleDrawer::DrawBatches(const std::vector<ParticleBatch>& batches, cons
   }
   gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.data.data());
 
+  // Compiled when particles first show, not at start: most screens (menus) have none.
+  if (!m.program && !m.programFailed) {
+    std::string error;
+    m.program = ShaderProgram::Create("particle", shaders::kParticleVertex,
+                                      shaders::kParticleFragment, {"aCentreSize", "aColor"}, error);
+    if (m.program) {
+      m.program->Use();
+      m.program->Set("uTexture", 0);
+    } else {
+      Log::Error("Particles are not drawn: " + error);
+      m.programFailed = true;
+    }
+  }
+  if (!m.program) {
+    gl::BindVertexArray(0);
+    return;
+  }
   m.program->Use();
   m.program->Set("uViewProj", viewProj);
   m.program->Set("uRight", camera.transform().right());

@@ -4,9 +4,10 @@
 // after the meshes.
 //
 //   BillboardParticle, ParticleBatch  one frame's particles of one system
-//   ParticleDrawer                    the renderer's: BeginFrame finds the particle systems of
-//                                     the loaded scenes once, Draw draws those on a camera's
-//                                     layers; DrawBatches draws given batches
+//   ParticleDrawer                    the renderer's: BeginFrame takes the enabled particle
+//                                     systems with particles (their own list, no scene walk),
+//                                     Draw draws those on a camera's layers; DrawBatches draws
+//                                     given batches
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -33,12 +34,15 @@ constexpr GLuint kInstanceAttribute = 4;  // after position, normal, uv, colour
 
 // Round shapes draw coarser as they show smaller (radius in pixels): software GL pays for
 // every triangle on the CPU.
-constexpr float kMediumDetailPixels = 64.0f;
-constexpr float kLowDetailPixels = 16.0f;
+constexpr float kMediumDetailPixels = 96.0f;
+constexpr float kLowDetailPixels = 24.0f;
 
-// Lit program variants: which parts of the shader a draw needs.
+// Lit program variants: which parts of the shader a draw needs. No fog and linear fog share
+// one (no fog is linear fog that never thickens), so that menus and levels use the same
+// programs: each costs the software driver megabytes and a compile on first use.
 enum LitFeature : int { kMainTexture = 1, kEmission = 2, kFogShift = 2 };  // fog mode in bits 2-3
 constexpr int kLitVariants = 16;
+constexpr int kPlainLit = 1 << kFogShift;  // no texture, no emission, no or linear fog
 
 struct PrimitiveRange {
   GLint baseVertex = 0;
@@ -65,6 +69,13 @@ struct DrawItem {
   int detail;
 };
 
+// Opaque draw items of one kind, drawn in one call.
+struct Run {
+  std::size_t first;
+  std::size_t count;
+  float nearest;
+};
+
 struct Frustum {
   std::array<glm::vec4, 6> planes;
   explicit Frustum(const Mat4& m) {
@@ -84,7 +95,7 @@ Vec3 Rgb(const Vec4& c) {
 }
 
 int FogBits(const RenderSettings& s) {
-  if (!s.fog) return 0;
+  if (!s.fog) return 1;
   switch (s.fogMode) {
     case FogMode::Linear:
       return 1;
@@ -103,12 +114,14 @@ struct Renderer::Impl {
   std::array<bool, kLitVariants> litFailed{};
   std::array<int, kLitVariants> litPass{};  // the camera pass whose uniforms each one holds
   std::unique_ptr<ShaderProgram> sky;
+  bool skyFailed = false;
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
   GLuint skyVao = 0, skyBuffer = 0, skyIndices = 0;
   GLsizei skyIndexCount = 0;
   std::array<std::array<PrimitiveRange, kPrimitiveCount>, kMeshDetailCount> primitives;
   std::vector<FrameObject> objects;
-  std::vector<DrawItem> opaque, blended;
+  std::vector<DrawItem> opaque, blended, ordered;
+  std::vector<Run> runs;
   std::vector<InstanceData> instances;
   std::size_t instanceCapacity = 0;
   int pass = 0;
@@ -134,10 +147,7 @@ struct Renderer::Impl {
 bool Renderer::Impl::Build(std::string& error) {
   // The plainest variant compiles now, so that a driver that can't shows at start; the others
   // when first used (each costs the software driver memory).
-  if (!Lit(0, error)) return false;
-  sky = ShaderProgram::Create("sky", shaders::kSkyVertex, shaders::kSkyFragment, {"aDirection"},
-                              error);
-  if (!sky) return false;
+  if (!Lit(kPlainLit, error)) return false;
   UploadMeshes();
   UploadSkyDome();
   return true;
@@ -176,7 +186,7 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
       litFailed[variant] = true;
     }
   }
-  if (litFailed[variant]) variant = 0;
+  if (litFailed[variant]) variant = kPlainLit;
   ShaderProgram& p = *lit[variant];
   p.Use();
   if (litPass[variant] != pass) {
@@ -186,7 +196,11 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
     p.Set("uLightDir", lightDir);
     p.Set("uLightColor", lightColor);
     p.Set("uAmbient", Rgb(settings->ambientLight));
-    p.Set("uFog", Vec4(settings->fogStartDistance, fogEnd, settings->fogDensity, 0.0f));
+    if (settings->fog)
+      p.Set("uFog", Vec4(settings->fogStartDistance, fogEnd, settings->fogDensity,
+                         1.0f / std::max(fogEnd - settings->fogStartDistance, 1e-4f)));
+    else  // clear all the way: (end - distance) / (end - start) stays far above 1
+      p.Set("uFog", Vec4(0.0f, 1e30f, 0.0f, 1.0f));
     p.Set("uFogColor", Rgb(settings->fogColor));
   }
   return p;
@@ -436,8 +450,29 @@ void Renderer::DrawCamera(Camera& camera) {
     const FrameObject& o = m.objects[d.object];
     return std::make_tuple(d.material, static_cast<int>(o.renderer->mesh), d.detail, o.mirrored);
   };
-  std::sort(m.opaque.begin(), m.opaque.end(),
-            [&](const DrawItem& a, const DrawItem& b) { return kind(a) < kind(b); });
+  // Opaque runs go nearest first, and each run's instances near to far, so that the depth test
+  // rejects hidden pixels before they are shaded: software GL spends most of a frame shading.
+  // A run's place is its nearest far side, which puts the ground and other wide shapes last.
+  std::sort(m.opaque.begin(), m.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    const auto ka = kind(a), kb = kind(b);
+    return ka != kb ? ka < kb : a.distance < b.distance;
+  });
+  m.runs.clear();
+  for (std::size_t i = 0; i < m.opaque.size();) {
+    std::size_t j = i;
+    float nearest = std::numeric_limits<float>::max();
+    for (; j < m.opaque.size() && kind(m.opaque[j]) == kind(m.opaque[i]); ++j)
+      nearest = std::min(nearest, m.opaque[j].distance + m.objects[m.opaque[j].object].radius);
+    m.runs.push_back({i, j - i, nearest});
+    i = j;
+  }
+  std::sort(m.runs.begin(), m.runs.end(),
+            [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+  m.ordered.clear();
+  for (const Run& r : m.runs)
+    m.ordered.insert(m.ordered.end(), m.opaque.begin() + static_cast<std::ptrdiff_t>(r.first),
+                     m.opaque.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
+  m.opaque.swap(m.ordered);
   std::stable_sort(m.blended.begin(), m.blended.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -524,6 +559,17 @@ void Renderer::DrawRun(std::size_t first, std::size_t count, const Material* mat
 
 void Renderer::DrawSky(const Camera& camera) {
   Impl& m = *impl_;
+  // Compiled when a camera first clears with it, not at start (menus clear with a colour).
+  if (!m.sky && !m.skyFailed) {
+    std::string error;
+    m.sky = ShaderProgram::Create("sky", shaders::kSkyVertex, shaders::kSkyFragment, {"aDirection"},
+                                  error);
+    if (!m.sky) {
+      Log::Error("The sky is not drawn: " + error);
+      m.skyFailed = true;
+    }
+  }
+  if (!m.sky) return;
   // Rotation only: the dome stays around the eye. Depth clamping keeps it whole at the far
   // plane whatever the clip distances.
   Mat4 view = camera.worldToCameraMatrix();

@@ -4,8 +4,9 @@
 namespace sb::shaders {
 
 // Lit meshes, drawn instanced: per instance the model matrix and the normal matrix's columns.
-// Compiled in variants, by a prelude of #defines: MAIN_TEXTURE, EMISSION, FOG_MODE (0 none,
-// 1 linear, 2 exponential, 3 exponential squared); software GL pays for every instruction.
+// Compiled in variants, by a prelude of #defines: MAIN_TEXTURE, EMISSION, FOG_MODE (1 linear,
+// which also serves scenes without fog, 2 exponential, 3 exponential squared); software GL pays
+// for every instruction.
 inline constexpr const char* kLitVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -20,17 +21,33 @@ in vec3 aNormal1;
 in vec3 aNormal2;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;   // scale xy, offset zw
+uniform vec4 uColor;
+uniform vec3 uCameraPos;
+uniform vec4 uFog;           // start, end, density, 1 / (end - start)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;              // how much of the surface shows through the fog
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
+  vColor = uColor * aColor;
+  // Fog per vertex: it changes slowly over a surface, and software GL pays per pixel.
+  float distance = length(uCameraPos - world.xyz);
+#if FOG_MODE == 1
+  vFog = clamp((uFog.y - distance) * uFog.w, 0.0, 1.0);
+#elif FOG_MODE == 2
+  vFog = exp(-uFog.z * distance);
+#elif FOG_MODE == 3
+  float k = uFog.z * distance;
+  vFog = exp(-k * k);
+#else
+  vFog = 1.0;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -40,28 +57,25 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
-uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uSurface;       // specular strength, specular power, metallic
 uniform vec3 uLightDir;      // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
-uniform vec4 uFog;           // start, end, density
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 albedo = uColor * vColor;
+  vec4 albedo = vColor;
 #if MAIN_TEXTURE
   albedo *= texture(uMainTex, vUv);
 #endif
-  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+  vec3 n = normalize(vNormal);  // back faces are culled
   float diffuse = max(dot(n, uLightDir), 0.0);
-  vec3 toEye = uCameraPos - vWorld;
-  float distance = length(toEye);
-  vec3 halfway = normalize(uLightDir + toEye / max(distance, 1e-5));
+  vec3 halfway = normalize(uLightDir + normalize(uCameraPos - vWorld));
   // Schlick's stand-in for pow(x, power): software GL's pow costs several times the rest.
   float x = max(dot(n, halfway), 0.0);
   float highlight = x / (uSurface.y - (uSurface.y - 1.0) * x) * uSurface.x * step(0.0001, diffuse);
@@ -71,15 +85,7 @@ void main() {
 #if EMISSION
   color += uEmission * texture(uEmissionMap, vUv).rgb;
 #endif
-#if FOG_MODE == 1
-  color = mix(uFogColor, color, clamp((uFog.y - distance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0));
-#elif FOG_MODE == 2
-  color = mix(uFogColor, color, exp(-uFog.z * distance));
-#elif FOG_MODE == 3
-  float k = uFog.z * distance;
-  color = mix(uFogColor, color, exp(-k * k));
-#endif
-  fragColor = vec4(color, albedo.a);
+  fragColor = vec4(mix(uFogColor, color, vFog), albedo.a);
 }
 )";
 

@@ -155,12 +155,19 @@ std::unique_ptr<Texture> LoadRecipe(const std::string& name, const std::string& 
   return t;
 }
 
+// By file: the texture that materials share, and that later materials find.
 std::map<std::string, Ref<Texture>>& SharedTextures() {
   static auto* textures = new std::map<std::string, Ref<Texture>>();
   return *textures;
 }
 
 }  // namespace
+
+std::string TextureFileKey(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical.string();
+}
 
 std::vector<uint8_t> MakeRecipePixels(const TextureRecipe& r, int width, int height) {
   std::vector<uint8_t> out(static_cast<std::size_t>(width) * height * 4);
@@ -286,8 +293,7 @@ Texture* FindOrLoadTexture(const std::string& name, const std::filesystem::path&
             ".json is missing)";
     return nullptr;
   }
-  std::error_code ec;
-  const std::string key = std::filesystem::weakly_canonical(found, ec).string();
+  const std::string key = TextureFileKey(found.string());
   auto& shared = SharedTextures();
   if (Texture* t = shared[key].Get()) return t;
   std::string detail;
@@ -309,7 +315,13 @@ namespace {
   kind.extensions = {".png", ".json"};
   kind.load = [](const std::string& name, const std::string& path,
                  std::string& error) -> std::unique_ptr<Asset> {
-    return LoadTexture(name, path, error);
+    std::unique_ptr<Texture> t = LoadTexture(name, path, error);
+    // Materials that name the same file later take this one rather than loading it again.
+    if (t) {
+      Ref<Texture>& shared = SharedTextures()[TextureFileKey(path)];
+      if (!shared.Get()) shared = Ref<Texture>(*t);
+    }
+    return t;
   };
   AssetKinds::Register(std::move(kind));
   return true;

@@ -16,7 +16,9 @@
 //                                     with the reason when the file turned out to be bad
 //   ReleasePixels()                   frees decoded pixels that can be decoded again
 //   LoadTexture(name, path, error)    what the asset kind loads (.png or .json)
-//   FindOrLoadTexture(name, root, error)   one texture per file for the whole process
+//   FindOrLoadTexture(name, root, error)   one texture per file for the whole process (also
+//                                     the one a scene field loaded first); the renderer's
+//                                     cache uploads each file once however many name it
 
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +70,8 @@ class Texture final : public Asset {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& path() const { return path_; }
+  // Pixels come from the file (decoded or made again on demand), not from code.
+  bool fromFile() const { return source_ != Source::Memory; }
   TextureWrap wrapMode = TextureWrap::Repeat;
   TextureFilter filterMode = TextureFilter::Trilinear;
 
@@ -98,6 +102,8 @@ std::unique_ptr<Texture> LoadTexture(const std::string& name, const std::string&
 // names the file on failure.
 Texture* FindOrLoadTexture(const std::string& name, const std::filesystem::path& assetsRoot,
                            std::string& error);
+// One spelling per file (canonical when it exists), to find textures of the same file.
+std::string TextureFileKey(const std::string& path);
 // The pixels a recipe makes.
 std::vector<uint8_t> MakeRecipePixels(const TextureRecipe& recipe, int width, int height);
 

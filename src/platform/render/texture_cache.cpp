@@ -52,7 +52,8 @@ TextureCache::TextureCache()
 TextureCache::~TextureCache() {
   if (!gl::HaveContext()) return;
   for (auto& [key, e] : entries_)
-    if (e.name && !e.failed) gl::DeleteTextures(1, &e.name);
+    if (e.name && !e.failed && e.file.empty()) gl::DeleteTextures(1, &e.name);
+  for (auto& [file, copy] : files_) gl::DeleteTextures(1, &copy.name);
   const GLuint own[] = {white_, black_, missing_};
   gl::DeleteTextures(3, own);
 }
@@ -66,22 +67,49 @@ GLuint TextureCache::Get(const Texture* texture) {
   return e.failed ? missing_ : e.name;
 }
 
+void TextureCache::Release(Entry& e) {
+  if (!e.name || e.failed) return;
+  if (e.file.empty()) {
+    gl::DeleteTextures(1, &e.name);
+  } else if (auto it = files_.find(e.file); it != files_.end() && --it->second.users <= 0) {
+    gl::DeleteTextures(1, &it->second.name);
+    files_.erase(it);
+  }
+  e.name = 0;
+  e.file.clear();
+}
+
 void TextureCache::Upload(const Texture& texture, Entry& e) {
+  Release(e);
+  e.texture = Ref<Asset>(const_cast<Texture*>(&texture));
+  e.version = texture.version();
+  std::string file;
+  if (texture.fromFile() && !texture.path().empty()) {
+    file = TextureFileKey(texture.path()) + "|" +
+           std::to_string(static_cast<int>(texture.filterMode)) + "|" +
+           std::to_string(static_cast<int>(texture.wrapMode));
+    if (auto it = files_.find(file); it != files_.end()) {
+      ++it->second.users;
+      e.name = it->second.name;
+      e.file = file;
+      return;
+    }
+  }
   std::string error;
   const std::vector<uint8_t>* pixels = texture.Pixels(error);
   if (!pixels) {
     Log::Error("Texture " + texture.name() + " can't be shown: " + error);
-    e.texture = Ref<Asset>(const_cast<Texture*>(&texture));
     e.failed = true;
     return;
   }
-  if (e.name) gl::DeleteTextures(1, &e.name);
   e.name = UploadRgba(pixels->data(), texture.width(), texture.height(), texture.filterMode,
                       texture.wrapMode);
-  e.texture = Ref<Asset>(const_cast<Texture*>(&texture));
-  e.version = texture.version();
   ++uploads_;
   texture.ReleasePixels();  // the file can give them again; code-made ones stay
+  if (!file.empty()) {
+    files_[file] = {e.name, 1};
+    e.file = file;
+  }
 }
 
 GLuint TextureCache::Get(const Sprite* sprite) {
@@ -114,7 +142,7 @@ void TextureCache::Sweep() {
       ++it;
       continue;
     }
-    if (it->second.name && !it->second.failed) gl::DeleteTextures(1, &it->second.name);
+    Release(it->second);
     it = entries_.erase(it);
   }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // GPU copies of textures: uploaded when first drawn (and again when their pixels change),
-// freed once their texture is gone. A texture whose pixels can't be decoded is logged once and
-// drawn magenta, as a missing picture should stand out.
+// freed once their texture is gone. Textures of the same file (a scene field and a material
+// naming one picture) share one copy, uploaded once. A texture whose pixels can't be decoded
+// is logged once and drawn magenta, as a missing picture should stand out.
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "platform/render/gl.h"
@@ -35,11 +37,18 @@ class TextureCache {
     GLuint name = 0;
     uint32_t version = 0;
     bool failed = false;
+    std::string file;  // the shared copy it uses (files_), or empty when it owns its own
+  };
+  struct FileCopy {
+    GLuint name = 0;
+    int users = 0;
   };
   void Upload(const Texture& texture, Entry& entry);
   void Upload(const Sprite& sprite, Entry& entry);
+  void Release(Entry& entry);  // its GPU copy, or its share of one
 
-  std::unordered_map<uint64_t, Entry> entries_;  // by object id
+  std::unordered_map<uint64_t, Entry> entries_;      // by object id
+  std::unordered_map<std::string, FileCopy> files_;  // by file, filter and wrap
   GLuint white_ = 0;
   GLuint black_ = 0;
   GLuint missing_ = 0;

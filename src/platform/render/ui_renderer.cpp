@@ -98,6 +98,26 @@ struct UiRenderer::Impl {
   float depth = 0.0f;                  // clip-space z of the canvas plane
   std::unordered_map<const Graphic*, Vec4> tints;
   RenderStats* stats = nullptr;
+  // Glyph atlases are baked at the size texts show on screen (to the pixel), so a screen canvas
+  // samples them texel for pixel: the nearest texel is the same picture at a fraction of
+  // software GL's cost, and one sampler for all screen texts is one shader for the driver.
+  GLuint pixelSampler = 0;
+  bool batchExact = false;  // the batch's texts sit texel for pixel (screen canvases)
+  // White for plain shapes, in the atlases' format and sampled as exact texts are, so that the
+  // software driver compiles one shader for both rather than one each on the first frame.
+  GLuint solid = 0;
+  std::optional<Rect> cull;  // screen canvases: the mask over what is being drawn
+  // Texts laid out in earlier frames, by component, while their text, size and width hold.
+  struct TextLayout {
+    std::string text;
+    int pixels = 0;
+    float width = 0.0f;
+    std::vector<std::vector<Glyph>> lines;
+    std::vector<float> advances;  // per line, atlas pixels
+    int frame = 0;
+  };
+  std::unordered_map<uint64_t, TextLayout> layouts;
+  int frame = 0;
 
   void Gather();
   void DrawCanvas(Canvas& canvas, const Mat4& transform);
@@ -107,7 +127,9 @@ struct UiRenderer::Impl {
   void ImageShape(const Image& image, const Rect& r, uint32_t packed);
   void DrawText(const Text& text, const Rect& r, const std::optional<Rect>& clip);
   void Quad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, uint32_t color);
-  void Use(GLuint tex, const FontFace* face, const std::optional<Rect>& clip);
+  void Use(GLuint tex, const FontFace* face, const std::optional<Rect>& clip,
+           std::optional<bool> exact = std::nullopt);
+  const TextLayout& Layout(const Text& text, const FontFace& face, float width);
   void Flush();
   Vec4 Tint(const Graphic& g) const {
     const auto it = tints.find(&g);
@@ -121,6 +143,8 @@ UiRenderer::~UiRenderer() {
   if (!impl_) return;
   impl_->font.reset();
   if (!gl::HaveContext()) return;
+  gl::DeleteSamplers(1, &impl_->pixelSampler);
+  gl::DeleteTextures(1, &impl_->solid);
   gl::DeleteBuffers(1, &impl_->buffer);
   gl::DeleteVertexArrays(1, &impl_->vao);
 }
@@ -136,6 +160,22 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(TextureCache& textures,
   m.program->Use();
   m.program->Set("uTexture", 0);
   m.fontFile = fontFile;
+  gl::GenSamplers(1, &m.pixelSampler);
+  gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const uint8_t full = 255;
+  gl::GenTextures(1, &m.solid);
+  gl::BindTexture(GL_TEXTURE_2D, m.solid);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &full);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl::GenVertexArrays(1, &m.vao);
   gl::BindVertexArray(m.vao);
   gl::GenBuffers(1, &m.buffer);
@@ -156,6 +196,10 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(TextureCache& textures,
 void UiRenderer::BeginFrame(const glm::ivec2& size) {
   impl_->size = glm::max(size, glm::ivec2(1));
   impl_->Gather();
+  // Layouts of texts that stopped drawing go after a while.
+  if (++impl_->frame % 120 == 0)
+    std::erase_if(impl_->layouts,
+                  [&](const auto& entry) { return impl_->frame - entry.second.frame > 120; });
 }
 
 void UiRenderer::Impl::Gather() {
@@ -246,13 +290,14 @@ void UiRenderer::Impl::DrawCanvas(Canvas& canvas, const Mat4& transform) {
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::ActiveTexture(GL_TEXTURE0);
   vertices.clear();
-  texture = textures.white();
+  texture = solid;
   atlas = nullptr;
   scissor.reset();
   Frame top;
   top.layout = top.canvas = canvas.rect();
   Visit(canvas.gameObject(), top, true);
   Flush();
+  gl::BindSampler(0, 0);
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);
   if (viewport) {
@@ -323,7 +368,8 @@ void UiRenderer::Impl::Visit(const GameObject& o, const Frame& parent, bool root
     if (child->activeSelf()) Visit(*child, frame, false);
 }
 
-void UiRenderer::Impl::Use(GLuint tex, const FontFace* face, const std::optional<Rect>& clip) {
+void UiRenderer::Impl::Use(GLuint tex, const FontFace* face, const std::optional<Rect>& clip,
+                           std::optional<bool> exact) {
   std::optional<glm::ivec4> wanted;
   if (screenSpace && clip) {
     const Vec2 lo = glm::floor(clip->min * scale), hi = glm::ceil(clip->max() * scale);
@@ -338,11 +384,12 @@ void UiRenderer::Impl::Use(GLuint tex, const FontFace* face, const std::optional
   } else if (viewport) {
     wanted = viewport;
   }
-  if (tex == texture && wanted == scissor) return;
+  if (tex == texture && wanted == scissor && (!exact || *exact == batchExact)) return;
   Flush();
   texture = tex;
   atlas = face;
   scissor = wanted;
+  batchExact = exact.value_or(false);
 }
 
 void UiRenderer::Impl::Flush() {
@@ -354,6 +401,8 @@ void UiRenderer::Impl::Flush() {
     gl::Disable(GL_SCISSOR_TEST);
   }
   gl::BindTexture(GL_TEXTURE_2D, texture);
+  // A plain shape through an atlas samples its solid block, the same either way.
+  gl::BindSampler(0, (atlas && batchExact) || texture == solid ? pixelSampler : 0);
   gl::BindVertexArray(vao);
   gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
   const std::size_t bytes = vertices.size() * sizeof(UiVertex);
@@ -368,6 +417,10 @@ void UiRenderer::Impl::Flush() {
 }
 
 void UiRenderer::Impl::Quad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, uint32_t color) {
+  // Wholly outside the mask (rows scrolled out of a list): the scissor would drop every pixel.
+  if (cull && (hi.x <= cull->min.x || lo.x >= cull->max().x || hi.y <= cull->min.y ||
+               lo.y >= cull->max().y))
+    return;
   const UiVertex a{lo.x, lo.y, 0, uvLo.x, uvLo.y, color}, b{hi.x, lo.y, 0, uvHi.x, uvLo.y, color},
       c{hi.x, hi.y, 0, uvHi.x, uvHi.y, color}, d{lo.x, hi.y, 0, uvLo.x, uvHi.y, color};
   vertices.insert(vertices.end(), {a, b, c, a, c, d});
@@ -383,7 +436,7 @@ void UiRenderer::Impl::DrawImage(const Image& image, const Rect& drawn,
   if (throughAtlas)
     Use(atlas->texture(), atlas, clip);
   else
-    Use(textures.Get(sprite), nullptr, clip);
+    Use(sprite ? textures.Get(sprite) : solid, nullptr, clip);
   const std::size_t first = vertices.size();
   Rect r = drawn;
   if (image.preserveAspect && sprite && image.type == ImageType::Simple) {
@@ -392,7 +445,9 @@ void UiRenderer::Impl::DrawImage(const Image& image, const Rect& drawn,
                                                   : Vec2(r.size.x, r.size.x / aspect);
     r = {r.center() - fit * 0.5f, fit};
   }
+  cull = screenSpace ? clip : std::nullopt;
   ImageShape(image, r, Pack(color));
+  cull.reset();
   if (!throughAtlas) return;
   for (std::size_t i = first; i < vertices.size(); ++i) {
     vertices[i].u = atlas->whiteU();
@@ -464,29 +519,56 @@ void UiRenderer::Impl::DrawText(const Text& text, const Rect& r, const std::opti
   const int pixels = std::max(4, static_cast<int>(std::lround(text.fontSize * textPixels)));
   const FontFace& face = font->Face(pixels);
   const float k = static_cast<float>(text.fontSize) / pixels;
-  const std::vector<std::u32string> lines =
-      LayoutLines(face, DecodeUtf8(text.text), std::max(r.size.x, 0.0f) / k);
+  const TextLayout& layout = Layout(text, face, std::max(r.size.x, 0.0f) / k);
   const float lineHeight = face.lineHeight() * k;
-  const float total = lineHeight * static_cast<float>(lines.size());
+  const float total = lineHeight * static_cast<float>(layout.lines.size());
   const int anchor = static_cast<int>(text.alignment);
   const int row = anchor / 3, column = anchor % 3;  // upper, middle, lower; left, centre, right
   float top = row == 0 ? r.max().y : row == 1 ? r.center().y + total * 0.5f : r.min.y + total;
-  Use(face.texture(), &face, clip);
+  // On a screen canvas the atlas is baked at the size the text shows, to the nearest pixel.
+  Use(face.texture(), &face, clip, screenSpace);
+  cull = screenSpace ? clip : std::nullopt;
   const uint32_t packed = Pack(color);
   auto snap = [&](float v) { return screenSpace ? std::round(v * scale) / scale : v; };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const float width = face.Advance(lines[i]) * k;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const float width = layout.advances[i] * k;
     float x = column == 0 ? r.min.x : column == 1 ? r.center().x - width * 0.5f : r.max().x - width;
     const float baseline = snap(top - face.ascent() * k - lineHeight * static_cast<float>(i));
     x = snap(x);
-    for (char32_t c : lines[i]) {
-      const Glyph& g = face.Find(c);
+    for (const Glyph& g : layout.lines[i]) {
       if (g.x1 > g.x0)
         Quad({x + g.x0 * k, baseline - g.y1 * k}, {x + g.x1 * k, baseline - g.y0 * k}, {g.u0, g.v1},
              {g.u1, g.v0}, packed);
       x += g.advance * k;
     }
   }
+  cull.reset();
+}
+
+// The text's lines and glyphs at this size and wrapping width, from the last frame when they
+// are the same: decoding, wrapping and looking up glyphs is most of a label's cost.
+const UiRenderer::Impl::TextLayout& UiRenderer::Impl::Layout(const Text& text, const FontFace& face,
+                                                             float width) {
+  const uint64_t key = static_cast<uint64_t>(text.id().index) << 32 | text.id().generation;
+  TextLayout& l = layouts[key];
+  l.frame = frame;
+  if (l.pixels == face.pixelSize() && l.width == width && l.text == text.text) return l;
+  l.text = text.text;
+  l.pixels = face.pixelSize();
+  l.width = width;
+  l.lines.clear();
+  l.advances.clear();
+  for (const std::u32string& line : LayoutLines(face, DecodeUtf8(text.text), width)) {
+    std::vector<Glyph>& glyphs = l.lines.emplace_back();
+    glyphs.reserve(line.size());
+    float advance = 0.0f;
+    for (char32_t c : line) {
+      glyphs.push_back(face.Find(c));
+      advance += glyphs.back().advance;
+    }
+    l.advances.push_back(advance);
+  }
+  return l;
 }
 
 }  // namespace sb

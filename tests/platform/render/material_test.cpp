@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/data/check_assets.h"
+#include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 #include "render_fixture.h"
 
@@ -189,6 +190,53 @@ TEST_F(MaterialTest, OwnCopiesStayOnTheirRendererWhileSharedChangesShowEverywher
   EXPECT_EQ(own.GetTexture("_EmissionMap").Get(), &glow);
   EXPECT_EQ(shared.GetTexture("_EmissionMap").Get(), nullptr);
   EXPECT_FALSE(own.SetTexture("_Nonexistent", Ref<Texture>(glow)));
+}
+
+// A picture named by a scene field (through its asset kind) and by materials is one texture
+// where the field came first, and one upload either way.
+TEST_F(MaterialTest, AFileNamedByAFieldAndByAMaterialLoadsOnce) {
+  WriteTwoTonePng("textures/stripe.png", {230, 20, 20}, {20, 20, 230});
+  WriteTwoTonePng("textures/band.png", {20, 230, 20}, {20, 20, 230});
+  Write("materials/striped.json", R"({"mainTexture": "stripe"})");
+  Write("materials/banded.json", R"({"mainTexture": "band"})");
+  const AssetKind* kind = AssetKinds::Find(typeid(Texture));
+  ASSERT_NE(kind, nullptr);
+  auto loadByField = [&](const std::string& name) {
+    std::string error;
+    std::unique_ptr<Asset> made =
+        kind->load(name, (root_ / "assets" / "textures" / (name + ".png")).string(), error);
+    EXPECT_NE(made, nullptr) << error;
+    return static_cast<Texture*>(&Assets::Add(std::move(made)));
+  };
+  Texture* fieldFirst = loadByField("stripe");  // before any material names it
+  Write("scenes/Two.json", R"({"objects": [
+    {"name": "Camera", "transform": {"position": [0, 0, -4]},
+     "components": [{"type": "Camera", "clearFlags": "SolidColor"}]},
+    {"name": "A", "transform": {"position": [-1, 0, 0]},
+     "components": [{"type": "MeshRenderer", "mesh": "Quad", "materials": ["striped"]}]},
+    {"name": "B", "transform": {"position": [1, 0, 0]},
+     "components": [{"type": "MeshRenderer", "mesh": "Quad", "materials": ["banded"]}]}
+  ]})");
+  std::string error;
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Two", &error)) << error;
+  auto material = [&](const char* path) {
+    return engine.scenes().FindByPath(path)->GetComponent<MeshRenderer>()->sharedMaterial();
+  };
+  EXPECT_EQ(material("/A")->mainTexture.Get(), fieldFirst);
+
+  // The material came first here: the field's texture is an object of its own, but it draws
+  // from the same upload.
+  Texture* fieldLater = loadByField("band");
+  ASSERT_NE(fieldLater, material("/B")->mainTexture.Get());
+  Material byField("ByField");
+  byField.mainTexture = Ref<Texture>(*fieldLater);
+  GameObject& c = engine.scenes().GetActiveScene().CreateObject("C");
+  c.transform().SetPosition({0, 1.5f, 0});
+  auto& r = c.AddComponent<MeshRenderer>();
+  r.mesh = PrimitiveType::Quad;
+  r.SetSharedMaterial(&byField);
+  Draw();
+  EXPECT_EQ(renderer->textures().uploads(), 2);  // stripe and band, once each
 }
 
 }  // namespace

@@ -189,6 +189,18 @@ TEST_F(RendererTest, ParticlesDrawAsCameraFacingDotsOnTheirLayer) {
   camera.cullingMask = ~(1 << 3);
   f = Draw();
   EXPECT_TRUE(Near(f.At(at), Vec3(0.0f)));
+
+  // The renderer keeps the systems that are switched on, not a walk of the scenes: off, it
+  // goes from the list; on again, it is back.
+  camera.cullingMask = -1;
+  emitter.SetActive(false);
+  Draw();
+  EXPECT_EQ(renderer->stats().particles, 0);
+  emitter.SetActive(true);
+  sparks.Play();
+  sparks.Simulate(0.05f);
+  Draw();
+  EXPECT_EQ(renderer->stats().particles, 3);
 }
 
 TEST_F(RendererTest, ScreenshotWritesThePictureAsPng) {

@@ -108,6 +108,15 @@ TEST_F(UiDrawTest, MasksClipTheirChildrenAndSlidersShowTheirValue) {
   EXPECT_TRUE(Near(f.At(350, 200), Vec3(0.0f)));
   EXPECT_TRUE(Near(f.At(850, 120), kGreen));  // 0.75 of 400 reaches x = 900
   EXPECT_TRUE(Near(f.At(950, 120), Vec3(0.2f)));
+
+  // Content scrolled wholly out of the viewport is not sent to be drawn at all.
+  const int shown = renderer->stats().uiQuads;
+  Panel("Gone", viewport.gameObject(), {300, 0}, {50, 50}, kGreen);
+  Draw();
+  EXPECT_EQ(renderer->stats().uiQuads, shown);
+  Panel("Edge", viewport.gameObject(), {190, 0}, {50, 50}, kGreen);  // partly in: drawn
+  Draw();
+  EXPECT_EQ(renderer->stats().uiQuads, shown + 1);
 }
 
 // Text in the game's font: lit pixels where the text sits in its rectangle, none beyond.
