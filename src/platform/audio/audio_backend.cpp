@@ -9,7 +9,16 @@ AudioBackend::VoiceId SilentAudioBackend::Play(const AudioPlay& play) {
   ++total_;
   const VoiceId voice = next_++;
   live_.insert(voice);
+  if (play.loop) looping_.insert(voice);
   return voice;
+}
+
+void SilentAudioBackend::SetLoop(VoiceId voice, bool loop) {
+  if (!live_.count(voice)) return;
+  if (loop)
+    looping_.insert(voice);
+  else
+    looping_.erase(voice);
 }
 
 }  // namespace sb

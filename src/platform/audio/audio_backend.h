@@ -4,7 +4,8 @@
 // backend, installed by default and used by headless runs, records what played instead.
 //
 //   AudioPlay                 one voice to start: clip, source path, volume, pitch, flags, time
-//   AudioBackend              Play -> voice id; Stop, SetPaused, SetVolume, SetPitch, SetMute;
+//   AudioBackend              Play -> voice id; Stop, SetPaused, SetVolume, SetPitch, SetMute,
+//                             SetLoop;
 //                             SetListener (global pause and volume)
 //   SilentAudioBackend        keeps a record of every voice started and which are still live
 
@@ -42,6 +43,7 @@ class AudioBackend {
   virtual void SetVolume(VoiceId voice, float volume) = 0;
   virtual void SetPitch(VoiceId voice, float pitch) = 0;
   virtual void SetMute(VoiceId voice, bool mute) = 0;
+  virtual void SetLoop(VoiceId voice, bool loop) = 0;
   virtual void SetListener(bool paused, float volume) = 0;
 };
 
@@ -51,22 +53,28 @@ class SilentAudioBackend final : public AudioBackend {
   static constexpr std::size_t kMaxRecords = 10000;
 
   VoiceId Play(const AudioPlay& play) override;
-  void Stop(VoiceId voice) override { live_.erase(voice); }
+  void Stop(VoiceId voice) override {
+    live_.erase(voice);
+    looping_.erase(voice);
+  }
   void SetPaused(VoiceId, bool) override {}
   void SetVolume(VoiceId, float) override {}
   void SetPitch(VoiceId, float) override {}
   void SetMute(VoiceId, bool) override {}
+  void SetLoop(VoiceId voice, bool loop) override;
   void SetListener(bool, float) override {}
 
   const std::deque<AudioPlay>& played() const { return played_; }
   std::size_t playedTotal() const { return total_; }  // including dropped records
   std::size_t liveVoices() const { return live_.size(); }
   bool IsLive(VoiceId voice) const { return live_.count(voice) != 0; }
+  bool IsLooping(VoiceId voice) const { return looping_.count(voice) != 0; }
   void Clear() { played_.clear(); }
 
  private:
   std::deque<AudioPlay> played_;
   std::set<VoiceId> live_;
+  std::set<VoiceId> looping_;  // live voices that loop, as last told
   std::size_t total_ = 0;
   VoiceId next_ = 1;
 };

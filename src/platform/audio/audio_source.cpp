@@ -93,6 +93,14 @@ void AudioSource::SetPitch(float pitch) {
     if (v.id) backend->SetPitch(v.id, pitch_);
 }
 
+void AudioSource::SetLoop(bool loop) {
+  if (loop == loop_) return;
+  CatchUp();  // a clip that ended before now stays ended
+  loop_ = loop;
+  if (main_ && main_->id)
+    if (AudioBackend* backend = Backend()) backend->SetLoop(main_->id, loop_);
+}
+
 void AudioSource::SetMute(bool mute) {
   mute_ = mute;
   AudioBackend* backend = Backend();

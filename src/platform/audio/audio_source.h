@@ -5,6 +5,7 @@
 //
 //   clip, playOnAwake                 designer fields; playOnAwake plays each time it is enabled
 //   volume, pitch, loop, mute         with setters that reach the voices already playing
+//                                     (loop: the main clip only; one-shots never loop)
 //   Play, PlayOneShot, Stop, Pause, UnPause
 //   isPlaying, time, playCount        state (playCount: plays and one-shots started)
 //
@@ -37,7 +38,7 @@ class AudioSource final : public ComponentOf<AudioSource> {
   float pitch() const { return pitch_; }  // negative plays backwards, for as long
   void SetPitch(float pitch);
   bool loop() const { return loop_; }
-  void SetLoop(bool loop) { loop_ = loop; }
+  void SetLoop(bool loop);
   bool mute() const { return mute_; }
   void SetMute(bool mute);
 

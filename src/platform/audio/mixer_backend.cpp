@@ -76,6 +76,9 @@ std::unique_ptr<MixerBackend> MixerBackend::Open(const MixerDef& def, std::strin
     return nullptr;
   }
   mixerOpen = true;
+  // SDL_mixer marks a paused channel with SDL's tick count, so a pause within the first
+  // millisecond of SDL would read as no pause at all.
+  while (SDL_GetTicks64() == 0) SDL_Delay(1);
   return std::unique_ptr<MixerBackend>(new MixerBackend(def));
 }
 
@@ -315,6 +318,21 @@ void MixerBackend::SetMute(VoiceId id, bool mute) {
   if (OnChannel(id, it->second)) Mix_Volume(it->second.channel, Level(it->second));
 }
 
+// SDL_mixer fixes a channel's loop count when it starts playing, so the voice starts again on
+// its channel from where it is, with the new count.
+void MixerBackend::SetLoop(VoiceId id, bool loop) {
+  auto it = voices_.find(id);
+  if (it == voices_.end() || it->second.loop == loop) return;
+  Voice& v = it->second;
+  Settle(v);
+  if (!loop && v.length > 0.0) v.position = std::fmod(v.position, v.length);  // this pass
+  v.loop = loop;
+  const int channel = OnChannel(id, v) ? v.channel : -1;
+  if (channel < 0) return;  // silent at a near-zero pitch: takes the flag when it comes back
+  Mix_HaltChannel(channel);
+  if (!Start(id, v, channel)) v.channel = -1;
+}
+
 void MixerBackend::SetPitch(VoiceId id, float pitch) {
   auto it = voices_.find(id);
   if (it == voices_.end() || std::isnan(pitch)) return;
@@ -358,6 +376,11 @@ int MixerBackend::ChannelVolume(VoiceId id) const {
   auto it = voices_.find(id);
   if (it == voices_.end() || !OnChannel(id, it->second)) return -1;
   return Mix_Volume(it->second.channel, -1);
+}
+
+bool MixerBackend::IsLooping(VoiceId id) const {
+  const auto it = voices_.find(id);
+  return it != voices_.end() && it->second.loop;
 }
 
 float MixerBackend::PlayingPitch(VoiceId id) const {

@@ -17,7 +17,8 @@
 //                                     either way one warning in the log
 //   MixerBackend::Open(def, error)    the mixer on the current driver, or null and why
 //   driver()                          SDL's audio driver in use ("pulseaudio", "dummy", ...)
-//   IsSounding, IsPaused, ChannelVolume, PlayingPitch, ChannelOf   a voice as the mixer has it
+//   IsSounding, IsPaused, IsLooping, ChannelVolume, PlayingPitch, ChannelOf
+//                                     a voice as the mixer has it
 //   loadedClips(), pitchedCopies()    what is cached
 
 #include <SDL_mixer.h>
@@ -35,10 +36,13 @@
 
 namespace sb {
 
+// The game's clips are 22050 Hz mono and nothing pans, so the mixer plays at their rate and
+// width: a loaded clip then keeps a quarter of the bytes a 44.1 kHz stereo copy would, with
+// nothing lost (the sound server widens it for the speakers).
 struct MixerDef {
-  int frequency = 44100;
-  int channels = 2;
-  int bufferFrames = 1024;
+  int frequency = 22050;
+  int channels = 1;
+  int bufferFrames = 512;  // 23 ms, as 1024 frames at 44.1 kHz were
   int voices = 32;
   std::string fallbackDriver = "dummy";  // empty: no second try
   std::size_t pitchedCopies = 32;
@@ -60,11 +64,13 @@ class MixerBackend final : public AudioBackend {
   void SetVolume(VoiceId voice, float volume) override;
   void SetPitch(VoiceId voice, float pitch) override;
   void SetMute(VoiceId voice, bool mute) override;
+  void SetLoop(VoiceId voice, bool loop) override;
   void SetListener(bool paused, float volume) override;
 
   const std::string& driver() const { return driver_; }
   bool IsSounding(VoiceId voice) const;  // on a channel, playing and not paused
   bool IsPaused(VoiceId voice) const;
+  bool IsLooping(VoiceId voice) const;
   int ChannelVolume(VoiceId voice) const;   // 0 .. MIX_MAX_VOLUME; -1 when not on a channel
   float PlayingPitch(VoiceId voice) const;  // of the copy on its channel; 0 when silent
   int ChannelOf(VoiceId voice) const;       // -1 when not on a channel

@@ -80,6 +80,28 @@ TEST_F(AudioTest, ALoopKeepsPlayingUntilStopped) {
   EXPECT_EQ(record().liveVoices(), 0u);
 }
 
+// Turned on or off while the clip plays, the loop reaches the voice already sounding.
+TEST_F(AudioTest, SetLoopReachesThePlayingVoice) {
+  AudioSource& s = Source();
+  s.Play();
+  const AudioBackend::VoiceId voice = 1;  // the first the silent backend hands out
+  ASSERT_TRUE(record().IsLive(voice));
+  EXPECT_FALSE(record().IsLooping(voice));
+  Frames(45);
+  s.SetLoop(true);
+  EXPECT_TRUE(record().IsLooping(voice));
+  Frames(60);  // past the end: it goes round
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_NEAR(s.time(), 0.75f, 1e-3f);
+  s.SetLoop(false);  // this pass is the last
+  EXPECT_FALSE(record().IsLooping(voice));
+  Frames(14);
+  EXPECT_TRUE(s.isPlaying());
+  Frames(1);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(record().liveVoices(), 0u);
+}
+
 TEST_F(AudioTest, PlayRestartsTheClip) {
   AudioSource& s = Source();
   s.Play();

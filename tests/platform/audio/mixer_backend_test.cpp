@@ -285,6 +285,30 @@ TEST_F(MixerTest, SourcesPlayThroughTheMixer) {
   EXPECT_EQ(Sounding(), 0);
 }
 
+TEST_F(MixerTest, SetLoopRestartsTheChannelWithTheNewLoopCount) {
+  Engine engine;
+  Open();
+  AudioSystem& audio = engine.AddSystem<AudioSystem>(std::move(mixer));
+  auto& backend = dynamic_cast<MixerBackend&>(audio.backend());
+  GameObject& car = engine.scenes().GetActiveScene().CreateObject("Car");
+  auto& source = car.AddComponent<AudioSource>();
+  source.clip = Ref<AudioClip>(Clip("engine", 1.0));
+  source.Play();
+  const AudioBackend::VoiceId voice = 1;
+  const int channel = backend.ChannelOf(voice);
+  ASSERT_GE(channel, 0);
+  EXPECT_FALSE(backend.IsLooping(voice));
+  source.SetLoop(true);
+  EXPECT_TRUE(backend.IsLooping(voice));
+  EXPECT_EQ(backend.ChannelOf(voice), channel);  // the same channel, still sounding
+  EXPECT_EQ(Sounding(), 1);
+  source.SetLoop(false);
+  EXPECT_FALSE(backend.IsLooping(voice));
+  EXPECT_EQ(Sounding(), 1);
+  source.Stop();
+  EXPECT_EQ(Sounding(), 0);
+}
+
 // The clips the game ships (tools/make_sounds): small, in the game's format, and playable.
 TEST_F(MixerTest, TheShippedClipsAreSmallMonoAndPlay) {
   Open();
