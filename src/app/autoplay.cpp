@@ -199,7 +199,8 @@ void Autoplay::Frame() {
 
 int Autoplay::Run() {
   bool allComplete = true;
-  for (int run = 0; run < def_.runs; ++run) {
+  const int end = def_.firstRun + def_.runs;
+  for (int run = def_.firstRun; run < end; ++run) {
     const RunSummary summary = PlayOne(run);
     summaries_.push_back(summary);
     output_.Line(SummaryLine(summary));
@@ -207,8 +208,7 @@ int Autoplay::Run() {
       std::fprintf(stderr, "autoplay: run %d gave up: the level did not end in time\n", run);
     allComplete &= summary.result == RunResult::Complete;
     GameplayController* controller = GameplayController::Instance();
-    if (run + 1 < def_.runs)
-      Leave(controller, PlanRun(run + 1), summary.result == RunResult::Complete);
+    if (run + 1 < end) Leave(controller, PlanRun(run + 1), summary.result == RunResult::Complete);
   }
   ReleaseInput();
   return allComplete ? 0 : 1;
@@ -535,7 +535,7 @@ void Autoplay::Leave(GameplayController* controller, const RunPlan& next, bool c
   // Next when the next run stays in this mode (in the shooting list, when it leads to that
   // run's level), else home and through the menus. The transport list opens only its first
   // level, so Next is the player's way on to the others there.
-  const RunPlan current = PlanRun(static_cast<int>(summaries_.size()) - 1);
+  const RunPlan current = PlanRun(summaries_.back().run);
   const bool nextLevel =
       completed && next.mode == current.mode &&
       (next.mode != PlayMode::Shooting || next.level == controller->currentLevelID + 1);

@@ -103,6 +103,7 @@ std::string SummaryLine(const RunSummary& summary);
 
 struct AutoplayDef {
   int runs = 1;
+  int firstRun = 0;  // the plan of the first run played (a benchmark plays one chosen level)
   uint64_t seed = 0;
   int fps = 60;
   double levelGameSeconds = autoplay::kLevelGameSeconds;  // before a level times out

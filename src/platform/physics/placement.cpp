@@ -52,9 +52,26 @@ bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCol
   return ia->trigger || ib->trigger || a->isActive() || b->isActive();
 }
 
+namespace {
+
+// Two objects at rest that were compared once can't have changed against each other: anything
+// that moves, changes shape or layer wakes its object or re-adds it (a new pair). Skipping them
+// keeps their contact points as they were, so a trigger zone on resting level geometry costs
+// nothing per step.
+void SkipRestingPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                      const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (pair.m_algorithm && !a->isActive() && !b->isActive()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
 PhysicsWorldImpl::PhysicsWorldImpl() {
   std::fill(std::begin(rows), std::end(rows), 0xFFFFFFFFu);
   world.setGravity(gravity);
+  dispatcher.setNearCallback(&SkipRestingPairs);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   // Static colliders get their boxes updated when they move, not every step.
   world.setForceUpdateAllAabbs(false);
@@ -182,6 +199,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   const Transform& t = c.transform();
   b.syncedPosition = t.position();
   b.syncedRotation = t.rotation();
+  b.syncedChain.clear();
   object.setWorldTransform(ToBt(b.syncedPosition, b.syncedRotation) * Offset(b.geometry.offset));
   world.addCollisionObject(&object, static_cast<int>(LayerBit(b.layer)),
                            static_cast<int>(rows[b.layer]));

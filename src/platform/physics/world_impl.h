@@ -23,6 +23,13 @@ struct BodyBinding;
 // Marks Bullet objects that stand for our colliders and bodies (user index).
 inline constexpr int kOurObject = 0x5b0b;
 
+// A transform's pose relative to its parent.
+struct LocalPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
 // What a Bullet collision object stands for; its user pointer points here.
 struct ObjectInfo {
   Collider* collider = nullptr;        // a collider that has an object of its own
@@ -79,6 +86,9 @@ struct ColliderBinding {
   bool moving = false;  // has moved since placed: flagged kinematic so it wakes what it touches
   Vec3 syncedPosition{0.0f};
   Quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The local poses of its transform and each ancestor when the synced pose was last confirmed;
+  // while they all hold, the world pose is the same and needn't be computed again.
+  std::vector<LocalPose> syncedChain;
 };
 
 struct BodyBinding {
@@ -162,6 +172,16 @@ struct PendingEvent {
   Vec3 velocityB{0.0f};
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, 4.4 MB written
+// up front, far more than a level has touching at once. Past its pool Bullet takes more from
+// the heap, so smaller pools cost at most an allocation now and then in a crowded scene.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsWorldImpl {
   PhysicsWorldImpl();
   ~PhysicsWorldImpl();
@@ -206,7 +226,7 @@ struct PhysicsWorldImpl {
   // Geometry of a placed collider
   btTransform WorldTransformOf(const Collider& c) const;
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

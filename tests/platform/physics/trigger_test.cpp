@@ -76,6 +76,38 @@ TEST_F(TriggerTest, StaticCollidersTouchingWhenEnabledDoNotEnterUntilTheyPart) {
   EXPECT_EQ(lines, (Lines{"Zone: enter Ground", "Ground: enter Zone"}));
 }
 
+TEST_F(TriggerTest, RestingCollidersInAZoneStayQuietWhileShiftedInside) {
+  // Both rest for a while (the step leaves resting pairs alone); a nudge that keeps them
+  // touching is still no entry, as they never parted.
+  GameObject& ground = Box("Ground", Vec3(0, -1.5f, 0), Vec3(10, 1.2f, 10)).gameObject();
+  Log(ground);
+  Steps(20);
+  ground.transform().SetPosition(Vec3(0.5f, -1.4f, 0));
+  Steps(3);
+  EXPECT_TRUE(lines.empty());
+  ground.transform().SetPosition(Vec3(0, -3, 0));
+  Steps(1);
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(TriggerTest, ColliderCarriedByItsParentEntersAndLeaves) {
+  // Only the parent moves; the collider's own local pose never changes.
+  GameObject& truck = Object("Truck", Vec3(-5, 0, 0));
+  GameObject& crate = Box("Crate", Vec3(-5, 0, 0)).gameObject();
+  crate.transform().SetParent(&truck.transform());
+  Steps(10);
+  EXPECT_TRUE(lines.empty());
+  truck.transform().SetLocalPosition(Vec3(0, 0, 0));
+  Steps(1);
+  EXPECT_EQ(lines, Lines{"Zone: enter Crate"});
+  truck.transform().SetLocalScale(Vec3(1, 1, 1));  // no change at all
+  Steps(5);
+  truck.transform().SetLocalRotation(QuatFromEuler(Vec3(0, 90, 0)));
+  truck.transform().SetLocalPosition(Vec3(0, 0, 5));
+  Steps(1);
+  EXPECT_EQ(lines, (Lines{"Zone: enter Crate", "Zone: exit Crate"}));
+}
+
 TEST_F(TriggerTest, BodyCreatedInsideAZoneEnters) {
   GameObject& crate = Box("Crate", Vec3(0, 0, 0)).gameObject();
   Body(crate, true);

@@ -1,0 +1,285 @@
+// Gameplay as the player meets it, headless: a frame of a busy level, whole levels played by
+// the bot, and the peak memory of a run of the real program.
+//
+// Frame benchmarks report the median frame ("median_us") besides the mean: the machine is
+// shared, and a stray slow frame should not hide the typical one.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "actors/patrol.h"
+#include "app/app.h"
+#include "app/autoplay.h"
+#include "gameplay/gameplay_controller.h"
+#include "gameplay/spawn_controller.h"
+#include "menus/pref_keys.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/store/preference_store.h"
+
+namespace sb {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+std::filesystem::path AssetsDir() {
+  for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (std::filesystem::exists(dir / "assets" / "build.json")) return dir / "assets";
+    if (dir == dir.parent_path()) break;
+  }
+  return "assets";
+}
+
+struct GameRun {
+  // fresh: a new install's empty data folder; else the folder as an earlier run left it (with
+  // its baked navigation meshes).
+  GameRun(const std::string& scene, const std::string& name, bool fresh = true) {
+    AppOptions options;
+    options.headless = true;
+    options.dataDir = std::filesystem::temp_directory_path() / ("shiftbot-gameplay-bench-" + name);
+    if (fresh) std::filesystem::remove_all(options.dataDir);
+    options.assetsDir = AssetsDir();
+    options.scene = scene;
+    options.seed = 1;
+    app = std::make_unique<App>(options, out);
+    if (app->Start() != 0) throw std::runtime_error(scene + " didn't start");
+  }
+  Engine& engine() { return app->engine(); }
+  std::ostringstream out;
+  std::unique_ptr<App> app;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Steps frames one by one, timing each; the median goes to a counter.
+void TimeFrames(benchmark::State& state, Engine& engine) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step(kFrame);
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  state.counters["median_us"] = Median(std::move(micros));
+}
+
+// Loads a gameplay scene at a chosen level and starts play past the objective, with a player
+// who can't die (the frames measured must stay frames of play, not of the fail window).
+GameplayController& StartLevel(GameRun& run, const std::string& scene, int level) {
+  PreferenceStore::Current().SetInt(pref_keys::kModeId, 0);
+  PreferenceStore::Current().SetInt(pref_keys::kSelectedLevel, level);
+  if (!run.engine().scenes().LoadSceneNow(scene)) throw std::runtime_error(scene + " load failed");
+  run.engine().RunFrames(2, kFrame);
+  GameplayController* controller = GameplayController::Instance();
+  if (!controller) throw std::runtime_error(scene + " has no GameplayController");
+  if (controller->currentLevelID != level) throw std::runtime_error("level not selected");
+  controller->StartGame();
+  controller->maxHealth = INT_MAX / 2;
+  controller->currentHealth = INT_MAX / 2;
+  controller->SetHealth();
+  return *controller;
+}
+
+Transform* EnemyParent() {
+  SpawnController* spawner = SpawnController::Instance();
+  const SpawnModel* model = spawner ? spawner->spawnModel.Get() : nullptr;
+  return model ? model->EnemyParent.Get() : nullptr;
+}
+
+// Enemies closing in on the player or firing at them.
+int EngagedEnemies() {
+  const Transform* parent = EnemyParent();
+  if (!parent) return 0;
+  int engaged = 0;
+  for (const Patrol* patrol : parent->gameObject().GetComponentsInChildren<Patrol>())
+    if (patrol->AIState == State::Chase || patrol->AIState == State::Attack) ++engaged;
+  return engaged;
+}
+
+int LiveEnemies() {
+  const Transform* parent = EnemyParent();
+  if (!parent) return 0;
+  int alive = 0;
+  for (const Patrol* patrol : parent->gameObject().GetComponentsInChildren<Patrol>())
+    if (patrol->health > 0) ++alive;
+  return alive;
+}
+
+// The test level with 20 enemies alive at once: copies of the scene's enemy templates at the
+// spawner's markers nearest the player (beyond arm's length), the spawner itself held back.
+void BM_GamePlayFrame20Enemies(benchmark::State& state) {
+  GameRun run("MainMenu", "twenty");
+  GameplayController& controller = StartLevel(run, "GamePlay", 0);
+  SpawnController* spawner = SpawnController::Instance();
+  const GameplayModel* model = controller.gameplayModel.Get();
+  const PlayerController* form = controller.currentPlayerController.Get();
+  if (!spawner || !model || model->Enemies.empty() || !form) {
+    state.SkipWithError("no spawner, enemy templates or player");
+    return;
+  }
+  spawner->maxEnemyAtATime = 0;
+  spawner->maximumEnemies = 0;
+
+  const Vec3 player = form->transform().position();
+  std::vector<Transform*> markers;
+  for (int i = 0; i < spawner->transform().childCount(); ++i) {
+    Transform* child = spawner->transform().GetChild(i);
+    if (glm::distance(child->position(), player) > 6.0f) markers.push_back(child);
+  }
+  std::sort(markers.begin(), markers.end(), [&](const Transform* a, const Transform* b) {
+    return glm::distance(a->position(), player) < glm::distance(b->position(), player);
+  });
+  if (markers.empty()) {
+    state.SkipWithError("no spawn markers");
+    return;
+  }
+  constexpr int kEnemies = 20;
+  for (int i = 0; i < kEnemies; ++i) {
+    // More enemies than markers: the extra ones stand a few metres beside a marker.
+    const Transform& marker = *markers[static_cast<std::size_t>(i) % markers.size()];
+    const float ring = static_cast<float>(static_cast<std::size_t>(i) / markers.size());
+    const Vec3 at = marker.position() + Vec3(2.5f * ring, 0.0f, -2.5f * ring);
+    const GameObject* enemy =
+        model->Enemies[static_cast<std::size_t>(i) % model->Enemies.size()].Get();
+    if (!enemy) continue;
+    GameObject& copy = run.engine().Instantiate(*enemy, at, marker.rotation(), EnemyParent());
+    if (Patrol* patrol = copy.GetComponentInChildren<Patrol>(true)) patrol->health = 1 << 20;
+  }
+  run.engine().RunFrames(120, kFrame);  // let them wake, find the player and start shooting
+  state.counters["enemies_start"] = LiveEnemies();
+  TimeFrames(state, run.engine());
+  state.counters["enemies_end"] = LiveEnemies();
+  state.counters["engaged_end"] = EngagedEnemies();
+  state.counters["player_dead"] = controller.isPlayerDead ? 1 : 0;
+}
+BENCHMARK(BM_GamePlayFrame20Enemies)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The busiest level of the three scenes: the open world's last level, its enemies all spawned,
+// with the city's traffic and pedestrians.
+void BM_BusiestLevelFrame(benchmark::State& state) {
+  GameRun run("MainMenu", "busiest");
+  GameplayController& controller = StartLevel(run, "OpenWorld", 9);
+  // The spawner works in real seconds; give it time to bring the level's enemies in.
+  run.engine().RunFrames(60 * 20, kFrame);
+  state.counters["enemies_start"] = LiveEnemies();
+  TimeFrames(state, run.engine());
+  state.counters["enemies_end"] = LiveEnemies();
+  state.counters["player_dead"] = controller.isPlayerDead ? 1 : 0;
+}
+BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// A whole shooting level played by the bot from the main menu: the level's game seconds over
+// the wall seconds of the whole run (menus included). Arguments: the level, and 1 to play on a
+// data folder whose navigation cache an earlier visit of the scene filled (a player's second
+// day), 0 for a fresh install.
+void BM_AutoplayLevel(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool warm = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (warm) {
+      GameRun visit("GamePlay", "autoplay");
+      visit.engine().RunFrames(2, kFrame);
+    }
+    GameRun run("MainMenu", "autoplay", !warm);
+    // Earlier levels count as done, so the list opens the chosen one.
+    PreferenceStore::Current().SetInt(pref_keys::kLevelShootingUnlocked, level);
+    InputState& input = run.engine().GetSystem<InputSystem>()->state();
+    AutoplayDef def;
+    def.seed = 1;
+    def.firstRun = level;
+    Autoplay bot(run.engine(), input, run.app->output(), def);
+    const int framesBefore = run.engine().time().frameCount();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    bot.Run();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    const autoplay::RunSummary& summary = bot.summaries().front();
+    if (summary.level != level) state.SkipWithError("the bot played another level");
+    if (summary.result != autoplay::RunResult::Complete) state.SkipWithError("level not completed");
+    state.counters["game_s"] = summary.game;
+    state.counters["wall_s"] = wall;
+    state.counters["speedup"] = wall > 0.0 ? summary.game / wall : 0.0;
+    // The run's own clock (menus, objective and end window included) and the cost of a frame.
+    state.counters["run_real_s"] = summary.real;
+    const int frames = run.engine().time().frameCount() - framesBefore;
+    state.counters["frame_us"] = frames > 0 ? wall * 1e6 / frames : 0.0;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AutoplayLevel)
+    ->Args({0, 0})
+    ->Args({5, 0})
+    ->Args({0, 1})
+    ->Args({5, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+std::filesystem::path ShiftbotBinary() {
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  for (const auto& candidate : {self.parent_path().parent_path() / "src" / "app" / "shiftbot",
+                                self.parent_path().parent_path() / "src" / "shiftbot"})
+    if (std::filesystem::exists(candidate)) return candidate;
+  return {};
+}
+
+// Peak resident memory of the real program playing the menus and one level, in a child process
+// so this benchmark's own memory doesn't count.
+void BM_HeadlessRunPeakMemory(benchmark::State& state) {
+  const std::filesystem::path binary = ShiftbotBinary();
+  if (binary.empty()) {
+    state.SkipWithError("shiftbot not built next to the benchmarks");
+    return;
+  }
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "shiftbot-rss-bench";
+  const std::string assets = AssetsDir().string();
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    const std::string dataArg = data.string();
+    const std::string binaryArg = binary.string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(binaryArg.c_str(), binaryArg.c_str(), "--headless", "--autoplay", "--runs", "1",
+            "--seed", "1", "--data-dir", dataArg.c_str(), "--assets", assets.c_str(), nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+      state.SkipWithError("could not run shiftbot");
+      return;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("shiftbot's run did not complete its level");
+      return;
+    }
+    peaks.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);  // kilobytes on Linux
+  }
+  state.counters["peak_rss_mb"] = Median(std::move(peaks));
+}
+BENCHMARK(BM_HeadlessRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace sb
+
+BENCHMARK_MAIN();
