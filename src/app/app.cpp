@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -314,6 +316,11 @@ int RunListNotifications(const AppOptions& options, std::ostream& out) {
 }
 
 int RunMain(int argc, char** argv) {
+#ifdef __GLIBC__
+  // glibc gives every thread that allocates its own arena; the GL driver's rasteriser threads
+  // and the analytics worker would each keep one resident for a few small blocks.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   AppOptions options;
   if (const int status = ParseCommandLine(argc, argv, options, std::cout, std::cerr); status >= 0)

@@ -1,5 +1,7 @@
 #include "platform/render/render_system.h"
 
+#include "platform/render/driver_memory.h"
+
 namespace sb {
 
 RenderSystem* RenderSystem::Install(Engine& engine, Window& window, std::string& error,
@@ -12,9 +14,20 @@ RenderSystem* RenderSystem::Install(Engine& engine, Window& window, std::string&
 RenderSystem::RenderSystem(Window& window, std::unique_ptr<Renderer> renderer)
     : window_(window), renderer_(std::move(renderer)) {}
 
+void RenderSystem::SceneUnloading(Engine&, Scene&) {
+  // Between scenes, before the next one compiles what it needs.
+  ReleaseShaderCompilerPages();
+}
+
 void RenderSystem::Render(Engine&) {
   renderer_->Draw(window_.drawableSize());
   window_.Swap();
+  // Once the first frame is up (not before: the player waits for it), what loading the shader
+  // compiler touched can go.
+  if (!releasedAfterFirstFrame_) {
+    releasedAfterFirstFrame_ = true;
+    ReleaseShaderCompilerPages();
+  }
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string& error) {

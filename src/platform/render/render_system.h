@@ -27,6 +27,7 @@ class RenderSystem final : public EngineSystem {
   RenderSystem(Window& window, std::unique_ptr<Renderer> renderer);
 
   void Render(Engine& engine) override;
+  void SceneUnloading(Engine& engine, Scene& scene) override;
   bool Screenshot(const std::string& path, std::string& error);
 
   Renderer& renderer() { return *renderer_; }
@@ -35,6 +36,7 @@ class RenderSystem final : public EngineSystem {
  private:
   Window& window_;
   std::unique_ptr<Renderer> renderer_;
+  bool releasedAfterFirstFrame_ = false;
 };
 
 }  // namespace sb
