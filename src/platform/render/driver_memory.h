@@ -9,7 +9,9 @@
 // back from the page cache.
 //
 //   ReleaseShaderCompilerPages()   unmaps the compiler's untouched code pages now; the bytes
-//                                  that were resident (0 where no such library is loaded)
+//                                  that were resident (0 where no such library is loaded).
+//                                  Reads only those mappings' pages (/proc/self/pagemap), and
+//                                  all of smaps where that can't be read
 //   ReleaseCodePages(prefix)       the same for the libraries whose file name starts with prefix
 //   FindReleasableCode(smaps, prefix)   the ranges that qualify, from /proc/self/smaps text:
 //                                  executable, private, file-backed mappings of a library whose

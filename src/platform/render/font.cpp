@@ -66,7 +66,18 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, std::string&
     return nullptr;
   }
   std::unique_ptr<Font> f(new Font());
-  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read whole: byte by byte, the font's 750 KB took milliseconds of the start.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    f->data_.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(f->data_.data()), size);
+    f->data_.resize(static_cast<std::size_t>(in.gcount()));
+  } else {
+    in.clear();
+    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   f->info_ = std::make_unique<Info>();
   const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
   if (f->data_.size() < 12 || offset < 0 ||

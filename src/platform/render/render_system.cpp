@@ -22,12 +22,9 @@ void RenderSystem::SceneUnloading(Engine&, Scene&) {
 void RenderSystem::Render(Engine&) {
   renderer_->Draw(window_.drawableSize());
   window_.Swap();
-  // Once the first frame is up (not before: the player waits for it), what loading the shader
-  // compiler touched can go.
-  if (!releasedAfterFirstFrame_) {
-    releasedAfterFirstFrame_ = true;
-    ReleaseShaderCompilerPages();
-  }
+  // What loading the shader compiler touched can go once the first frame is up, but not in that
+  // frame, which the player waits for: the second frame pays for it.
+  if (presented_ < 2 && ++presented_ == 2) ReleaseShaderCompilerPages();
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string& error) {

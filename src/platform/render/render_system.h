@@ -36,7 +36,7 @@ class RenderSystem final : public EngineSystem {
  private:
   Window& window_;
   std::unique_ptr<Renderer> renderer_;
-  bool releasedAfterFirstFrame_ = false;
+  int presented_ = 0;  // frames presented, counted up to 2
 };
 
 }  // namespace sb

@@ -1,5 +1,6 @@
 #include "platform/render/texture_cache.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <stb_image.h>
@@ -19,6 +20,34 @@ GLuint Solid(uint8_t r, uint8_t g, uint8_t b) {
   return UploadRgba(pixel, 1, 1, TextureFilter::Point, TextureWrap::Repeat);
 }
 
+// The smaller levels of the bound texture, each the 2x2 average of the one above, on the CPU:
+// software GL's glGenerateMipmap compiles blit shaders for it, some 100 ms on the first frame
+// that shows a texture, for what is a little arithmetic.
+void UploadMipmaps(std::vector<uint8_t> level, int width, int height) {
+  std::vector<uint8_t> next;
+  for (GLint index = 1; width > 1 || height > 1; ++index) {
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    next.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+      const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+      for (int x = 0; x < w; ++x) {
+        const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+        const uint8_t* a = &level[(static_cast<std::size_t>(y0) * width + x0) * 4];
+        const uint8_t* b = &level[(static_cast<std::size_t>(y0) * width + x1) * 4];
+        const uint8_t* c = &level[(static_cast<std::size_t>(y1) * width + x0) * 4];
+        const uint8_t* d = &level[(static_cast<std::size_t>(y1) * width + x1) * 4];
+        uint8_t* out = &next[(static_cast<std::size_t>(y) * w + x) * 4];
+        for (int k = 0; k < 4; ++k)
+          out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+      }
+    }
+    gl::TexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    width = w;
+    height = h;
+  }
+}
+
 }  // namespace
 
 GLuint UploadRgba(const uint8_t* rgba, int width, int height, TextureFilter filter,
@@ -35,7 +64,7 @@ GLuint UploadRgba(const uint8_t* rgba, int width, int height, TextureFilter filt
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  flipped.data());
   const bool mip = filter == TextureFilter::Trilinear && (width > 1 || height > 1);
-  if (mip) gl::GenerateMipmap(GL_TEXTURE_2D);
+  if (mip) UploadMipmaps(std::move(flipped), width, height);
   const GLint mag = filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
   const GLint min = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

@@ -113,6 +113,33 @@ TEST(ReleaseCodePagesTest, DropsResidentPagesAndKeepsTheContent) {
   std::filesystem::remove(path);
 }
 
+// Code with a page written (as a breakpoint or a text relocation does) stays as it is.
+TEST(ReleaseCodePagesTest, KeepsAMappingWithAModifiedPage) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("libSbModifiedTest-" + std::to_string(getpid()));
+  constexpr std::size_t kSize = 8 * 4096;
+  std::ofstream(path, std::ios::binary) << std::string(kSize, 'a');
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  void* map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  close(fd);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* bytes = static_cast<unsigned char*>(map);
+  for (std::size_t i = 0; i < kSize; i += 4096)
+    (void)*static_cast<volatile unsigned char*>(bytes + i);
+  bytes[4096] = 'b';
+  if (mprotect(map, kSize, PROT_READ | PROT_EXEC) != 0) {
+    munmap(map, kSize);
+    std::filesystem::remove(path);
+    GTEST_SKIP() << "the temporary directory can't hold executable mappings";
+  }
+  EXPECT_EQ(ReleaseCodePages("libSbModifiedTest-"), 0u);
+  EXPECT_EQ(ResidentBytesOf(map), kSize);
+  EXPECT_EQ(bytes[4096], 'b');
+  munmap(map, kSize);
+  std::filesystem::remove(path);
+}
+
 TEST(ReleaseCodePagesTest, NothingToReleaseWithoutTheLibrary) {
   EXPECT_EQ(ReleaseCodePages("libNoSuchLibraryLoadedHere"), 0u);
 }
