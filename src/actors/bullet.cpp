@@ -25,10 +25,6 @@ constexpr float kTravelSeconds = 1.0f;
 constexpr float kSeparatedFieldOfView = 85.0f;
 constexpr float kFieldOfViewSeconds = 2.0f;
 
-void Show(const Ref<GameObject>& object, bool on) {
-  if (GameObject* o = object.Get()) o->SetActive(on);
-}
-
 bool HasClip(const Animation& animation) {
   auto named = [](const Ref<AnimationClip>& clip) {
     return clip.Get() && clip.Get()->stateName() == kClipName;
@@ -78,13 +74,13 @@ void Bullet::Start() {
     animation->SetSpeed(kClipName, scale > 0.0f ? 1.0f / scale : 1.0f);
     animation->Play(kClipName);
   }
-  Show(bulletMesh, false);
+  SetActive(bulletMesh, false);
   StartCoroutine(ShowMeshLater());
 }
 
 Routine Bullet::ShowMeshLater() {
   co_await WaitForSecondsRealtime{kMeshDelaySeconds};
-  Show(bulletMesh, true);
+  SetActive(bulletMesh, true);
 }
 
 void Bullet::FixedUpdate() {
@@ -105,7 +101,7 @@ void Bullet::SeparateCamera() {
         [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView, kFieldOfViewSeconds)
         .SetIgnoreTimeScale(true);
   }
-  Show(bulletTailObject, false);
+  SetActive(bulletTailObject, false);
 }
 
 void Bullet::SetTimeScale(float t) {
@@ -113,14 +109,14 @@ void Bullet::SetTimeScale(float t) {
 }
 
 void Bullet::ActiveTrail() {
-  Show(bulletTailObject, true);
+  SetActive(bulletTailObject, true);
 }
 
 void Bullet::DropBulletPart(int no) {
   if (no != 0)
-    Show(middlePart_Particle, true);
+    SetActive(middlePart_Particle, true);
   else
-    Show(endPart_Particle, true);
+    SetActive(endPart_Particle, true);
 }
 
 void Bullet::TravelTowardsEnemy() {

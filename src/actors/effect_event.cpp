@@ -17,10 +17,6 @@ constexpr float kDisableColliderWait = 0.0001f;  // game time
 void Hide(const Ref<GameObject>& object) {
   if (GameObject* o = object.Get()) o->SetActive(false);
 }
-void Show(const Ref<GameObject>& object) {
-  if (GameObject* o = object.Get()) o->SetActive(true);
-}
-
 void SpawnAt(const GameObject& original, const Vec3& position) {
   GameObject& copy =
       Engine::Current().Instantiate(original, position, original.transform().rotation());
@@ -90,16 +86,16 @@ void EffectEvent::ActivateFlyingEffect() {
 }
 
 void EffectEvent::ActivateAdditionalEffect() {
-  Show(AdditionalEffect);
+  SetActive(AdditionalEffect, true);
 }
 
 void EffectEvent::ActivateCharacterEffect() {
   Log::Error("Activate character Effect");
-  Show(CharacterEffect);
+  SetActive(CharacterEffect, true);
 }
 
 void EffectEvent::ActivateCharacterEffect2() {
-  Show(CharacterEffect2);
+  SetActive(CharacterEffect2, true);
 }
 
 Routine EffectEvent::DisableCollider() {

@@ -57,10 +57,6 @@ void CheckEnemies(const CheckedFile& file, std::vector<std::string>& problems) {
 
 [[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckEnemies), true);
 
-void Show(const Ref<GameObject>& object, bool on) {
-  if (GameObject* o = object.Get()) o->SetActive(on);
-}
-
 }  // namespace
 
 const std::vector<std::pair<std::string_view, State>>& EnumNames<State>::Values() {
@@ -222,7 +218,7 @@ void Patrol::Death() {
   Engine& engine = Engine::Current();
   GameObject* spawned = nullptr;
   if (const GameObject* effect = DeathAnimation.Get()) {
-    Show(EnemyMesh, false);
+    SetActive(EnemyMesh, false);
     spawned = &engine.Instantiate(*effect, transform().position(), transform().rotation());
   } else if (Animator* anim = Anim.Get()) {
     anim->Play("Death");
@@ -235,12 +231,12 @@ void Patrol::Death() {
   const int killed = game ? game->currentTargetKilled : 0;
   const int total = levelModel ? levelModel->TotalEnemiesCount() : 0;
   if (killed + 1 == total) {
-    if (total == 1) Show(EnemyMesh, false);
+    if (total == 1) SetActive(EnemyMesh, false);
   } else {
-    Show(EnemyMesh, false);
+    SetActive(EnemyMesh, false);
     const bool last = game && game->isLastEnemy;
     if (!last && boomnum >= 0 && boomnum < static_cast<int>(BoomEffects.size()))
-      Show(BoomEffects[static_cast<std::size_t>(boomnum)], true);
+      SetActive(BoomEffects[static_cast<std::size_t>(boomnum)], true);
   }
 
   if (spawned) engine.Destroy(*spawned, kDeathEffectSeconds);

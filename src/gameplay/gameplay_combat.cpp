@@ -48,10 +48,6 @@ constexpr float kSlamImpactHeight = -1.25f;
 constexpr int kSlamImpactMinYaw = 125;
 constexpr int kSlamImpactMaxYaw = 154;
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
 void SetEnemyParentActive(bool active) {
   if (SpawnController* spawner = SpawnController::Instance())
     if (const SpawnModel* model = spawner->spawnModel.Get())

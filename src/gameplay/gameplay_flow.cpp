@@ -36,10 +36,6 @@ constexpr float kFailWindowDelay = 2.0f;
 constexpr float kButtonHiddenSeconds = 2.0f;
 constexpr float kCompletionFadeSeconds = 1.0f;
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
 void Play(const Ref<AudioSource>& source) {
   if (AudioSource* s = source.Get()) s->Play();
 }

@@ -28,10 +28,6 @@ constexpr float kOrbitTimeScale = 0.5f;
 constexpr float kNormalFixedStep = 0.02f;
 constexpr float kOrbitFieldOfView = 100.0f;
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
 void SetKinematic(const GameObject& form, bool kinematic) {
   if (Rigidbody* body = form.GetComponent<Rigidbody>()) body->isKinematic = kinematic;
 }

@@ -42,10 +42,6 @@ SB_REGISTER(closedemo) {
 
 namespace {
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
 // A balance near the top of the range stays there instead of wrapping negative.
 std::int32_t AddCoins(std::int32_t balance, std::int32_t amount) {
   const long long sum = static_cast<long long>(balance) + amount;

@@ -53,10 +53,6 @@ SB_REGISTER(TaptoPlayScript) {
 
 namespace {
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
 Ref<AudioClip> LiveWhoosh() {
   MainMenuController* controller = MainMenuController::Instance();
   MainMenuModel* model = controller ? controller->mainMenuModel.Get() : nullptr;

@@ -114,4 +114,10 @@ class GameObject final : public Object {
   Transform* transform_ = nullptr;
 };
 
+// Sets the activation of a referenced object, if it is still there; designer references may be
+// empty or point at something already destroyed.
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
 }  // namespace sb
