@@ -64,6 +64,13 @@ std::vector<Launcher*> GameplayController::CurrentLaunchers() const {
   return launchers;
 }
 
+void GameplayController::ShootHeldGun() {
+  // The hold-to-fire gun is the form's launcher 1, counted as Fire(index) counts them.
+  const PlayerController* form = currentPlayerController.Get();
+  if (!form || form->Weapons.size() < 2) return;
+  if (Launcher* gun = form->Weapons[1].Get()) gun->Shoot();
+}
+
 void GameplayController::ShowLaunchersHUD(bool on) {
   for (Launcher* launcher : CurrentLaunchers()) launcher->ShowHUD(on);
 }

@@ -112,6 +112,7 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void SetGameplayUIAlpha(float alpha);
   // The current form's launchers that still exist.
   std::vector<Launcher*> CurrentLaunchers() const;
+  void ShootHeldGun();
   void ShowLaunchersHUD(bool on);
   Camera* GetCurrentCamera(PlayerType currentType) const;
   // The form's own health holders report their damage to the shared health.

@@ -167,33 +167,29 @@ void GameplayController::Update() {
   }
   if (Input::GetKeyDown(Key::Escape)) Pause();
 
-  if (isBulletFire) {
-    const std::vector<Launcher*> launchers = CurrentLaunchers();
-    if (currentPlayerController.Get() && launchers.size() >= 2) launchers[1]->Shoot();
-  }
-
   // With a mouse or a gamepad the player fires as the on-screen buttons do. The jet reads
   // these buttons itself; panels and transformations hold the other forms' fire.
   const PlayerController* current = currentPlayerController.Get();
   const bool inPlay = current && current->gameObject().activeInHierarchy() && !isLevelEnd &&
                       !isPlayerDead && !isTransforming && GameTime().timeScale() > 0.5f;
-  if (inPlay && currentPlayerType != PlayerType::Flying) {
-    const std::vector<Launcher*> launchers = CurrentLaunchers();
-    if (!isBulletFire && Input::GetButton("Fire1") && launchers.size() >= 2) launchers[1]->Shoot();
+  const bool pointerFire = inPlay && currentPlayerType != PlayerType::Flying;
+  if (isBulletFire || (pointerFire && Input::GetButton("Fire1"))) ShootHeldGun();
+  if (pointerFire && Input::GetButtonDown("Fire2")) {
     const GameObject* missile = current->missileFireButton.Get();
     const Button* missileButton = missile ? missile->GetComponent<Button>() : nullptr;
-    if (Input::GetButtonDown("Fire2") && (!missileButton || missileButton->interactable)) Fire(0);
+    if (!missileButton || missileButton->interactable) Fire(0);
   }
 
-  if (const PlayerController* form = currentPlayerController.Get())
-    // The on-screen roll button counts as the Q key.
-    if ((Input::GetKeyDown(Key::Q) || Input::GetButtonDown("Roll")) && form->rollButton.Get())
-      HideFor(*this, form->rollButton, kButtonHiddenSeconds);
+  // The on-screen roll button counts as the Q key.
+  if (current && current->rollButton.Get() &&
+      (Input::GetKeyDown(Key::Q) || Input::GetButtonDown("Roll")))
+    HideFor(*this, current->rollButton, kButtonHiddenSeconds);
 
   // The launchers aim through whichever camera shows the current form.
-  if (Camera* camera = GetCurrentCamera(currentPlayerType))
-    for (Launcher* launcher : CurrentLaunchers())
-      launcher->SetAimCamera(&camera->transform(), camera->fieldOfView);
+  if (Camera* camera = GetCurrentCamera(currentPlayerType); camera && current)
+    for (const Ref<Launcher>& ref : current->Weapons)
+      if (Launcher* launcher = ref.Get())
+        launcher->SetAimCamera(&camera->transform(), camera->fieldOfView);
 }
 
 void GameplayController::StartGame() {
