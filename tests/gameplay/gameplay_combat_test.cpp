@@ -260,14 +260,7 @@ TEST_F(GameplayTest, CharacterFormReportsItsHitsAndTakesTheSharedHealthOnSpawn) 
 
 TEST_F(GameplayTest, ButtonsReachBothFireHandlersByArgumentKind) {
   Start();
-  PlayerController& robot = *forms[PlayerType::Robot];
-  GameObject& shot = Enemy("Shot");
-  shot.SetActive(false);
-  Launcher& missiles = robot.gameObject().AddComponent<Launcher>();
-  Launcher& gun = robot.gameObject().AddComponent<Launcher>();
-  missiles.projectile = gun.projectile = &shot;
-  gun.fireRate = 10.0f;
-  robot.Weapons = {&missiles, &gun};
+  auto [missiles, gun] = ArmTheRobot();
   GameObject& host = controller->gameObject();
 
   ASSERT_TRUE(InvokeHandler(host, "GameplayController", "Fire", HandlerArg{0}));
@@ -286,14 +279,7 @@ TEST_F(GameplayTest, ButtonsReachBothFireHandlersByArgumentKind) {
 
 TEST_F(GameplayTest, MouseButtonsFireTheWalkingFormsButNotBehindAPanel) {
   Start();
-  PlayerController& robot = *forms[PlayerType::Robot];
-  GameObject& shot = Enemy("Shot");
-  shot.SetActive(false);
-  Launcher& missiles = robot.gameObject().AddComponent<Launcher>();
-  Launcher& gun = robot.gameObject().AddComponent<Launcher>();
-  missiles.projectile = gun.projectile = &shot;
-  gun.fireRate = 10.0f;
-  robot.Weapons = {&missiles, &gun};
+  auto [missiles, gun] = ArmTheRobot();
 
   input->SetButton("Fire1", true);
   Seconds(1.0);

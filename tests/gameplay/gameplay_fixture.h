@@ -147,6 +147,23 @@ class GameplayTest : public EngineTest {
     return engine.scenes().GetActiveScene().CreateObject(name);
   }
   const Text* TextAt(std::string_view path) { return Find(path)->GetComponent<Text>(); }
+  // The robot's two weapons as the forms carry them: launcher 0 the missiles, launcher 1 the
+  // gun for hold-to-fire, at 10 shots a second; both shoot an inactive stand-in.
+  struct RobotWeapons {
+    Launcher& missiles;
+    Launcher& gun;
+  };
+  RobotWeapons ArmTheRobot() {
+    PlayerController& robot = *forms[PlayerType::Robot];
+    GameObject& shot = Enemy("Shot");
+    shot.SetActive(false);
+    Launcher& missiles = robot.gameObject().AddComponent<Launcher>();
+    Launcher& gun = robot.gameObject().AddComponent<Launcher>();
+    missiles.projectile = gun.projectile = &shot;
+    gun.fireRate = 10.0f;
+    robot.Weapons = {&missiles, &gun};
+    return {missiles, gun};
+  }
 
   static constexpr PlayerType kTypes[] = {PlayerType::Robot, PlayerType::Car, PlayerType::Flying,
                                           PlayerType::Animal};
