@@ -9,6 +9,23 @@
 #include <iterator>
 
 namespace sb {
+
+GLuint UploadCoverageTexture(int width, int height, const uint8_t* coverage, GLint filter) {
+  GLuint texture = 0;
+  gl::GenTextures(1, &texture);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
 namespace {
 
 constexpr std::size_t kMaxFaces = 32;
@@ -153,21 +170,7 @@ std::unique_ptr<FontFace> Font::Bake(int pixelSize) {
   stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
   const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
 
-  GLuint texture = 0;
-  gl::GenTextures(1, &texture);
-  gl::BindTexture(GL_TEXTURE_2D, texture);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, fullHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 coverage.data());
-  // One byte a texel, read as white with the coverage as alpha.
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLuint texture = UploadCoverageTexture(width, fullHeight, coverage.data(), GL_LINEAR);
   return std::make_unique<FontFace>(pixelSize, texture, std::move(glyphs), std::move(codes),
                                     ascent * scale, -descent * scale, gap * scale, 2.0f / width,
                                     (height + kWhiteRows / 2.0f) / fullHeight);

@@ -24,6 +24,10 @@
 
 namespace sb {
 
+// A texture of one coverage byte a texel, read as white with the coverage as alpha: the glyph
+// atlases and the canvas's solid texel share this format, so one shader draws both.
+GLuint UploadCoverageTexture(int width, int height, const uint8_t* coverage, GLint filter);
+
 struct Glyph {
   float x0, y0, x1, y1;  // the quad around the pen on the baseline, y down, in pixels
   float u0, v0, u1, v1;  // in the atlas

@@ -166,16 +166,7 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(TextureCache& textures,
   gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::SamplerParameteri(m.pixelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   const uint8_t full = 255;
-  gl::GenTextures(1, &m.solid);
-  gl::BindTexture(GL_TEXTURE_2D, m.solid);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &full);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  m.solid = UploadCoverageTexture(1, 1, &full, GL_NEAREST);
   gl::GenVertexArrays(1, &m.vao);
   gl::BindVertexArray(m.vao);
   gl::GenBuffers(1, &m.buffer);
