@@ -253,6 +253,7 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   if (parent) {
     ref.parent_ = &parent->gameObject();
     parent->gameObject().children_.push_back(std::move(copy));
+    ref.transform().MarkStale();
   } else {
     scene.roots_.push_back(std::move(copy));
   }
@@ -286,6 +287,7 @@ std::unique_ptr<GameObject> Engine::CloneTree(const GameObject& original, CloneM
   for (const auto& child : original.children()) {
     auto childCopy = CloneTree(*child, map, copies);
     childCopy->parent_ = copy.get();
+    childCopy->transform().MarkStale();
     copy->children_.push_back(std::move(childCopy));
   }
   return copy;

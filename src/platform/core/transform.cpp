@@ -50,26 +50,27 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+void Transform::Recompute() const {
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  if (const Transform* p = parent()) {
+    const WorldPose& up = p->World();
+    world_.matrix = up.matrix * local;
+    world_.rotation = glm::normalize(up.rotation * localRotation_);
+    world_.scale = up.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  stale_ = false;
 }
 
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
+void Transform::MarkStale() {
+  if (stale_) return;
+  stale_ = true;
+  ++version_;
+  for (const auto& child : gameObject().children_) child->transform().MarkStale();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
@@ -82,13 +83,12 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 
 void Transform::SetPosition(const Vec3& p) {
   const Transform* parentT = parent();
-  localPosition_ = parentT ? parentT->InverseTransformPoint(p) : p;
+  SetLocalPosition(parentT ? parentT->InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quat& q) {
   const Transform* parentT = parent();
-  localRotation_ =
-      glm::normalize(parentT ? glm::inverse(parentT->rotation()) * q : q);
+  SetLocalRotation(parentT ? glm::inverse(parentT->rotation()) * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -101,7 +101,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     SetRotation(delta * rotation());
   else
-    localRotation_ = glm::normalize(localRotation_ * delta);
+    SetLocalRotation(localRotation_ * delta);
 }
 
 void Transform::LookAt(const Vec3& worldTarget, const Vec3& worldUp) {
@@ -157,13 +157,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (scene) scene->roots_.push_back(std::move(owned));
   }
 
+  MarkStale();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+    SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
                        ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
   }
   self.ActivationChanged(wasActive);
 }

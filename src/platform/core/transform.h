@@ -2,7 +2,10 @@
 // Position, rotation and scale of a game object, relative to its parent.
 // Axes: +X right, +Y up, +Z forward. Euler angles are degrees, applied Z, then X, then Y,
 // and read back in [0, 360).
+// World poses are cached: a change to a local pose marks it and everything below it stale, and
+// the next read recomputes only what is stale, from the root down.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -30,15 +33,33 @@ class Transform final : public ComponentOf<Transform> {
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkStale();
+  }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkStale();
+  }
+  void SetLocalEulerAngles(const Vec3& degrees) {
+    localRotation_ = QuatFromEuler(degrees);
+    MarkStale();
+  }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkStale();
+  }
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return Vec3(World().matrix[3]); }
+  Quat rotation() const { return World().rotation; }
   Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return World().scale; }
+  // Changes whenever the world pose may have changed (a local pose up the chain was set, or the
+  // parent changed); equal numbers mean the same world pose.
+  uint32_t worldVersion() const {
+    World();
+    return version_;
+  }
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
   void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
@@ -48,7 +69,7 @@ class Transform final : public ComponentOf<Transform> {
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-  Mat4 localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const { return World().matrix; }
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -70,9 +91,27 @@ class Transform final : public ComponentOf<Transform> {
   Transform& root();
 
  private:
+  friend class Engine;  // attaches copies to their parents
+
+  struct WorldPose {
+    Mat4 matrix{1.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+  };
+  const WorldPose& World() const {
+    if (stale_) Recompute();
+    return world_;
+  }
+  void Recompute() const;
+  // A stale transform's descendants are all stale too, so marking stops at the first one.
+  void MarkStale();
+
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  mutable WorldPose world_;
+  mutable bool stale_ = true;
+  uint32_t version_ = 1;
 };
 
 }  // namespace sb

@@ -199,7 +199,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   const Transform& t = c.transform();
   b.syncedPosition = t.position();
   b.syncedRotation = t.rotation();
-  b.syncedChain.clear();
+  b.syncedVersion = t.worldVersion();
   object.setWorldTransform(ToBt(b.syncedPosition, b.syncedRotation) * Offset(b.geometry.offset));
   world.addCollisionObject(&object, static_cast<int>(LayerBit(b.layer)),
                            static_cast<int>(rows[b.layer]));

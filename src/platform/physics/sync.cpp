@@ -24,26 +24,6 @@ void Teleport(btDiscreteDynamicsWorld& world, BodyBinding& bb, const Vec3& p, co
   world.updateSingleAabb(bb.body.get());
 }
 
-// A world pose depends on nothing but the local poses up the chain: when each still holds,
-// the world pose is what it was when they were recorded.
-bool ChainHolds(const Transform& t, const std::vector<LocalPose>& chain) {
-  std::size_t i = 0;
-  for (const Transform* x = &t; x; x = x->parent(), ++i) {
-    if (i == chain.size()) return false;
-    const LocalPose& pose = chain[i];
-    if (x->localPosition() != pose.position || x->localRotation() != pose.rotation ||
-        x->localScale() != pose.scale)
-      return false;
-  }
-  return i == chain.size();
-}
-
-void RecordChain(const Transform& t, std::vector<LocalPose>& chain) {
-  chain.clear();
-  for (const Transform* x = &t; x; x = x->parent())
-    chain.push_back(LocalPose{x->localPosition(), x->localRotation(), x->localScale()});
-}
-
 }  // namespace
 
 void PhysicsWorldImpl::Step(float dt) {
@@ -84,10 +64,11 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   ColliderBinding& b = *c.binding_;
   btCollisionObject& object = *b.object;
   const Transform& t = c.transform();
-  const bool held = ChainHolds(t, b.syncedChain);
+  const uint32_t version = t.worldVersion();
+  const bool held = version == b.syncedVersion;
   const Vec3 p = held ? b.syncedPosition : t.position();
   const Quat q = held ? b.syncedRotation : t.rotation();
-  if (!held) RecordChain(t, b.syncedChain);
+  b.syncedVersion = version;
   if (SamePose(p, q, b.syncedPosition, b.syncedRotation)) {
     // Still: it stops waking what rests on it.
     if (object.getActivationState() == ACTIVE_TAG) object.forceActivationState(ISLAND_SLEEPING);

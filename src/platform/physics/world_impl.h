@@ -23,13 +23,6 @@ struct BodyBinding;
 // Marks Bullet objects that stand for our colliders and bodies (user index).
 inline constexpr int kOurObject = 0x5b0b;
 
-// A transform's pose relative to its parent.
-struct LocalPose {
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
-
 // What a Bullet collision object stands for; its user pointer points here.
 struct ObjectInfo {
   Collider* collider = nullptr;        // a collider that has an object of its own
@@ -86,9 +79,9 @@ struct ColliderBinding {
   bool moving = false;  // has moved since placed: flagged kinematic so it wakes what it touches
   Vec3 syncedPosition{0.0f};
   Quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  // The local poses of its transform and each ancestor when the synced pose was last confirmed;
-  // while they all hold, the world pose is the same and needn't be computed again.
-  std::vector<LocalPose> syncedChain;
+  // Its transform's world version when the synced pose was last confirmed; while it holds, the
+  // world pose is the same and needn't be compared again.
+  uint32_t syncedVersion = 0;
 };
 
 struct BodyBinding {

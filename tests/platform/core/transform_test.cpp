@@ -75,6 +75,41 @@ TEST_F(TransformTest, ReparentingKeepsWorldPoseUnlessAskedNotTo) {
   EXPECT_EQ(c.transform().parent(), nullptr);
 }
 
+// World poses are cached; every change up the chain, after a read, must still show below.
+TEST_F(TransformTest, WorldPoseReadAgainAfterAnyChangeUpTheChain) {
+  auto& a = Create("A");
+  auto& b = Create("B", &a);
+  auto& c = Create("C", &b);
+  auto& other = Create("Other");
+  other.transform().SetPosition({0, 100, 0});
+  c.transform().SetLocalPosition({0, 0, 1});
+  ExpectNear(c.transform().position(), {0, 0, 1});
+  const uint32_t before = c.transform().worldVersion();
+  EXPECT_EQ(c.transform().worldVersion(), before);  // reading changes nothing
+
+  a.transform().SetPosition({10, 0, 0});
+  ExpectNear(c.transform().position(), {10, 0, 1});
+  const uint32_t moved = c.transform().worldVersion();
+  EXPECT_NE(moved, before);
+  b.transform().SetLocalEulerAngles({0, 90, 0});
+  a.transform().SetLocalScale({3, 3, 3});  // two changes before the next read
+  ExpectNear(c.transform().position(), {13, 0, 0});
+  ExpectNear(c.transform().lossyScale(), {3, 3, 3});
+  EXPECT_NE(c.transform().worldVersion(), moved);
+
+  b.transform().SetParent(&other.transform(), false);
+  ExpectNear(c.transform().position(), {1, 100, 0});
+  other.transform().Rotate({0, 180, 0});
+  ExpectNear(c.transform().position(), {-1, 100, 0});
+  ExpectNear(a.transform().position(), {10, 0, 0});  // no longer above it
+
+  GameObject& copy = engine.Instantiate(a, &other.transform());
+  copy.transform().SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(copy.transform().parent(), &other.transform());
+  ExpectNear(copy.transform().position(), {0, 100, 0});
+  ExpectNear(copy.transform().lossyScale(), {3, 3, 3});
+}
+
 TEST_F(TransformTest, ReparentingUnderInactiveParentDeactivates) {
   auto& hidden = Create("Hidden");
   hidden.SetActive(false);
