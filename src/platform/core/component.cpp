@@ -49,6 +49,13 @@ void Component::StopAllCoroutines() {
   if (routineCount_ > 0) Engine::Current().routines().StopAllOwnedBy(*this);
 }
 
+std::size_t Component::TypeIdOf(const std::type_info& type) {
+  static std::mutex mutex;
+  static auto* ids = new std::unordered_map<std::type_index, std::size_t>();
+  std::lock_guard lock(mutex);
+  return ids->try_emplace(type, ids->size()).first->second;
+}
+
 std::string_view Component::TypeName() const { return TypeNameOf(typeid(*this)); }
 
 std::string_view TypeNameOf(const std::type_info& type) {

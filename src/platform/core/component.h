@@ -3,11 +3,13 @@
 // Awake and OnEnable (when their object first becomes active, Awake once), Start (once, before
 // the first Update), FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy, and the physics calls.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/core/object.h"
 
@@ -56,6 +58,12 @@ class Component : public Object {
   // A copy for Instantiate, made by ComponentOf from the copy constructor.
   virtual std::unique_ptr<Component> Clone() const = 0;
 
+  // A small number for the component's own type, the same for every component of that type.
+  std::size_t typeId() const {
+    if (typeId_ == kNoTypeId) typeId_ = TypeIdOf(typeid(*this));
+    return typeId_;
+  }
+
   // Which per-frame hooks the type overrides, so the loop calls only those.
   enum UpdateHook : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
   virtual unsigned UpdateHooks() const { return kFixedUpdate | kUpdate | kLateUpdate; }
@@ -81,7 +89,33 @@ class Component : public Object {
   bool destroying_ = false;
   int slots_[3] = {-1, -1, -1};  // positions in the engine's fixed, update and late lists
   int routineCount_ = 0;
+
+  static constexpr std::size_t kNoTypeId = ~std::size_t{0};
+  static std::size_t TypeIdOf(const std::type_info& type);
+  mutable std::size_t typeId_ = kNoTypeId;
 };
+
+// The component as a T, or null. Whether a component type converts to T is found by one
+// dynamic_cast per pair of types and then remembered: a failed dynamic_cast compares type names
+// at every level of the class tree, and lookups by type run many times a frame.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+    return c;
+  } else {
+    enum : unsigned char { kUnknown, kYes, kNo };
+    thread_local std::vector<unsigned char> known;  // by type id
+    const std::size_t id = c->typeId();
+    if (id >= known.size()) known.resize(id + 1, kUnknown);
+    unsigned char& k = known[id];
+    if (k == kUnknown) k = dynamic_cast<T*>(c) ? kYes : kNo;
+    if (k == kNo) return nullptr;
+    if constexpr (requires(Component* p) { static_cast<T*>(p); })
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);  // an interface beside Component, or a virtual base
+  }
+}
 
 // Base for concrete components: supplies Clone from the copy constructor.
 template <class Derived, class Base = Component>

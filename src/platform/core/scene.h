@@ -123,7 +123,7 @@ class SceneManager {
     T* found = nullptr;
     ForEachObject(includeInactive, [&](GameObject& o) {
       for (const auto& c : o.components()) {
-        auto* t = dynamic_cast<T*>(c.get());
+        auto* t = ComponentAs<T>(c.get());
         if (t && (includeInactive || t->isActiveAndEnabled())) {
           found = t;
           return false;

@@ -149,7 +149,7 @@ bool PhysicsWorldImpl::SameShape(const Collider& c, const ColliderBinding& b) {
 Rigidbody* PhysicsWorldImpl::FindBody(const Collider& c) const {
   for (const GameObject* o = &c.gameObject(); o; o = o->parent())
     for (const auto& component : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(component.get());
+      if (auto* rb = ComponentAs<Rigidbody>(component.get());
           rb && rb->binding_ && rb->binding_->world == this)
         return rb;
   return nullptr;

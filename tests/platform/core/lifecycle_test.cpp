@@ -22,6 +22,17 @@ class Recorder : public ComponentOf<Recorder> {
 
 class Idle : public ComponentOf<Idle> {};
 
+// A second base beside Component, as listeners and handlers are.
+struct Listener {
+  virtual ~Listener() = default;
+  virtual int Heard() const = 0;
+};
+class Base : public Component {};
+class Derived final : public ComponentOf<Derived, Base>, public Listener {
+ public:
+  int Heard() const override { return 7; }
+};
+
 class LifecycleTest : public testing::EngineTest {
  protected:
   LifecycleTest() {
@@ -126,6 +137,28 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
   EXPECT_FALSE(ref.Alive());
   EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
   EXPECT_EQ(o.components().size(), 1u);
+}
+
+// Lookups by type remember what converts to what; asked twice, from either side, they agree.
+TEST_F(LifecycleTest, GetComponentFindsByOwnTypeBaseAndSecondBase) {
+  auto& a = Create("A");
+  auto& idle = a.AddComponent<Idle>();
+  auto& derived = a.AddComponent<Derived>();
+  auto& b = Create("B");
+  b.AddComponent<Recorder>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(a.GetComponent<Idle>(), &idle);
+    EXPECT_EQ(a.GetComponent<Base>(), &derived);
+    EXPECT_EQ(a.GetComponent<Derived>(), &derived);
+    Listener* listener = a.GetComponent<Listener>();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->Heard(), 7);
+    EXPECT_EQ(a.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(b.GetComponent<Base>(), nullptr);
+    EXPECT_EQ(b.GetComponent<Listener>(), nullptr);
+    EXPECT_EQ(a.GetComponents<Component>().size(), 3u);  // the transform too
+    EXPECT_EQ(a.GetComponent<Transform>(), &a.transform());
+  }
 }
 
 TEST_F(LifecycleTest, RefToFreedSlotStaysNoneAfterSlotIsReused) {
