@@ -245,11 +245,7 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   }
   GameObject& ref = *copy;
   Scene& scene = parent ? *parent->gameObject().scene_ : scenes_.GetActiveScene();
-  std::function<void(GameObject&)> setScene = [&](GameObject& o) {
-    o.scene_ = &scene;
-    for (auto& c : o.children_) setScene(*c);
-  };
-  setScene(ref);
+  ref.MoveToScene(&scene);
   if (parent) {
     ref.parent_ = &parent->gameObject();
     parent->gameObject().children_.push_back(std::move(copy));

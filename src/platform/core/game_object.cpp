@@ -18,6 +18,23 @@ GameObject::~GameObject() {
   // Children first, so that no child outlives the parent it points at.
   children_.clear();
   components_.clear();
+  if (scene_) scene_->Untag(*this);
+}
+
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  if (scene_) scene_->Untag(*this);
+  tag_ = std::move(tag);
+  if (scene_) scene_->Tag(*this);
+}
+
+void GameObject::MoveToScene(Scene* scene) {
+  if (scene_ != scene) {
+    if (scene_) scene_->Untag(*this);
+    scene_ = scene;
+    if (scene_) scene_->Tag(*this);
+  }
+  for (auto& child : children_) child->MoveToScene(scene);
 }
 
 void GameObject::SetLayer(int layer) {

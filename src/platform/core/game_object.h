@@ -24,7 +24,7 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);  // 0..31
@@ -99,6 +99,8 @@ class GameObject final : public Object {
   friend class SceneManager;
 
   GameObject(std::string name, Scene* scene);
+  // Moves this object and its descendants to another scene's books (the tag index).
+  void MoveToScene(Scene* scene);
   // Runs the activation hooks if activeInHierarchy differs from what it was.
   void ActivationChanged(bool wasActiveInHierarchy);
 

@@ -1,5 +1,7 @@
 #include "platform/core/scene.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/core/lifecycle.h"
 #include "platform/core/log.h"
@@ -10,7 +12,28 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 
 Scene::~Scene() {
   // Free children before parents; hooks have run already (or never will, for templates).
+  closing_ = true;
+  tagged_.clear();
   roots_.clear();
+}
+
+void Scene::Tag(GameObject& object) {
+  if (closing_ || object.tag_ == "Untagged") return;
+  tagged_[object.tag_].push_back(&object);
+}
+
+void Scene::Untag(GameObject& object) {
+  if (closing_) return;
+  auto it = tagged_.find(object.tag_);
+  if (it == tagged_.end()) return;
+  std::vector<GameObject*>& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+  if (list.empty()) tagged_.erase(it);
+}
+
+const std::vector<GameObject*>* Scene::Tagged(std::string_view tag) const {
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? nullptr : &it->second;
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
@@ -222,11 +245,7 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
     if (it->get() != &root) continue;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from->roots_.erase(it);
-    std::function<void(GameObject&)> move = [&](GameObject& o) {
-      o.scene_ = persistent_.get();
-      for (auto& c : o.children_) move(*c);
-    };
-    move(*owned);
+    owned->MoveToScene(persistent_.get());
     persistent_->roots_.push_back(std::move(owned));
     return;
   }
@@ -235,6 +254,15 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
 GameObject* SceneManager::FindByPath(std::string_view path) const {
   if (GameObject* o = active_->FindByPath(path)) return o;
   return persistent_->FindByPath(path);
+}
+
+std::vector<GameObject*> SceneManager::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> found;
+  for (const Scene* scene : {active_.get(), persistent_.get()})
+    if (const std::vector<GameObject*>* list = scene->Tagged(tag))
+      for (GameObject* o : *list)
+        if (o->activeInHierarchy()) found.push_back(o);
+  return found;
 }
 
 void SceneManager::ForEachObject(bool includeInactive,

@@ -43,9 +43,16 @@ class Scene {
   friend class Engine;
   friend class Lifecycle;
 
+  // The tag index: objects by tag ("Untagged" left out), in the order they got it.
+  void Tag(GameObject& object);
+  void Untag(GameObject& object);
+  const std::vector<GameObject*>* Tagged(std::string_view tag) const;
+
   std::string name_;
   int buildIndex_;
   bool live_ = false;
+  bool closing_ = false;
+  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 
@@ -116,6 +123,8 @@ class SceneManager {
 
   // In the active scene, then the persistent one.
   GameObject* FindByPath(std::string_view path) const;
+  // The active objects of the loaded scenes that have this tag.
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   // Visits every object of the loaded scenes, depth first.
   void ForEachObject(bool includeInactive, const std::function<bool(GameObject&)>& visit) const;
   template <class T>

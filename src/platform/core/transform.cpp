@@ -145,13 +145,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject& p = newParent->gameObject();
     self.parent_ = &p;
     p.children_.push_back(std::move(owned));
-    if (p.scene_ != scene) {
-      std::function<void(GameObject&)> move = [&](GameObject& o) {
-        o.scene_ = p.scene_;
-        for (auto& c : o.children_) move(*c);
-      };
-      move(self);
-    }
+    if (p.scene_ != scene) self.MoveToScene(p.scene_);
   } else {
     self.parent_ = nullptr;
     if (scene) scene->roots_.push_back(std::move(owned));

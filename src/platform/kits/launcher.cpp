@@ -145,14 +145,12 @@ GameObject* Launcher::FindNearest() const {
   GameObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   const Transform& own = ShooterObject().transform();
-  Engine::Current().scenes().ForEachObject(false, [&](GameObject& o) {
-    if (!o.CompareTag(targetTag)) return true;
-    if (const auto distance = Sight(o, own); distance && *distance < bestDistance) {
+  for (GameObject* o : Engine::Current().scenes().FindGameObjectsWithTag(targetTag)) {
+    if (const auto distance = Sight(*o, own); distance && *distance < bestDistance) {
       bestDistance = *distance;
-      best = &o;
+      best = o;
     }
-    return true;
-  });
+  }
   return best;
 }
 

@@ -185,6 +185,45 @@ TEST_F(LifecycleTest, SceneLoadDestroysOldObjectsButKeepsSurvivors) {
   EXPECT_NE(engine.scenes().FindByPath("/A/B"), nullptr);
 }
 
+// The tag index follows every way an object gets, changes or loses its tag and its scene.
+TEST_F(LifecycleTest, FindByTagFollowsTagsActivationCopiesLoadsAndDestroys) {
+  auto tagged = [&](std::string_view tag) {
+    std::vector<std::string> names;
+    for (GameObject* o : engine.scenes().FindGameObjectsWithTag(tag)) names.push_back(o->name());
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  auto& a = Create("A");
+  a.SetTag("Enemy");
+  auto& b = Create("B", &a);
+  b.SetTag("Enemy");
+  auto& keep = Create("Keep");
+  auto& kept = Create("Kept", &keep);
+  kept.SetTag("Enemy");
+  EXPECT_EQ(tagged("Enemy"), (Names{"A", "B", "Kept"}));
+  EXPECT_TRUE(tagged("Untagged").empty());
+
+  b.SetTag("Friend");
+  a.SetActive(false);
+  EXPECT_EQ(tagged("Enemy"), (Names{"Kept"}));
+  EXPECT_EQ(tagged("Friend"), Names{});  // under an inactive parent
+  a.SetActive(true);
+  EXPECT_EQ(tagged("Friend"), (Names{"B"}));
+
+  engine.Instantiate(a);
+  EXPECT_EQ(tagged("Enemy"), (Names{"A", "Kept", "A(Clone)"}));
+  engine.Destroy(a);
+  Frames(1);
+  EXPECT_EQ(tagged("Enemy"), (Names{"Kept", "A(Clone)"}));
+  EXPECT_EQ(tagged("Friend"), (Names{"B"}));  // the copy's child
+
+  engine.scenes().DontDestroyOnLoad(keep);
+  engine.scenes().LoadScene("Two");
+  Frames(1);
+  EXPECT_EQ(tagged("Enemy"), (Names{"Kept"}));
+  EXPECT_TRUE(tagged("Friend").empty());
+}
+
 TEST_F(LifecycleTest, FailedLoadKeepsCurrentSceneAndLogs) {
   ASSERT_TRUE(engine.scenes().LoadSceneNow("Two"));
   engine.scenes().LoadScene("Missing");
