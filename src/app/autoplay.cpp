@@ -25,6 +25,12 @@ namespace {
 
 constexpr int kCycle = kShootingLevels + kTransportLevels + 1;
 
+bool Below(const GameObject& o, const GameObject& ancestor) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (p == &ancestor) return true;
+  return false;
+}
+
 Vec3 Flat(const Vec3& v) {
   return {v.x, 0.0f, v.z};
 }
@@ -246,17 +252,22 @@ RunSummary Autoplay::PlayOne(int run) {
             checkpoints_.emplace_back(cp);
           return true;
         });
+        markers_.clear();
+        if (const SpawnController* spawner = SpawnController::Instance())
+          for (const auto& m : spawner->gameObject().children())
+            if (Collider* collider = m->GetComponent<Collider>()) markers_.emplace_back(collider);
       }
       s.level = controller->currentLevelID;
       s.kills = controller->currentTargetKilled;
-      s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
       s.game = GameNow() - levelStart;
       const GameplayModel& model = *controller->gameplayModel.Get();
-      if (Active(model.UILevelComplete) || Active(model.UILevelFail)) {
-        s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
+      const bool over = Active(model.UILevelComplete) || Active(model.UILevelFail);
+      if (over || s.game > def_.levelGameSeconds) {
+        // The pay is read from the saved coins once, when the level is over.
+        s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
+        if (over) s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
         break;
       }
-      if (s.game > def_.levelGameSeconds) break;
       PlayStep(*controller);
     } else {
       ReleaseInput();
@@ -433,19 +444,24 @@ void Autoplay::PlayStep(GameplayController& c) {
   if (spawner && spawner->spawnModel && spawner->spawnModel.Get()->EnemyParent) {
     // Spawned templates may hold their enemy deeper down (a squad with its waypoints).
     const GameObject& parent = spawner->spawnModel.Get()->EnemyParent.Get()->gameObject();
-    for (const Patrol* p : parent.GetComponentsInChildren<Patrol>()) {
+    auto add = [&](const Patrol& p) {
       // A killed enemy is marked dead and untagged at once, though it lingers a while.
-      const GameObject& e = p->gameObject();
-      if (p->isDead || e.CompareTag("Untagged")) continue;
-      if (!tags.empty() && !tags.count(e.tag())) continue;
+      const GameObject& e = p.gameObject();
+      if (p.isDead || e.CompareTag("Untagged")) return;
+      if (!tags.empty() && !tags.count(e.tag())) return;
       enemies.push_back(e.transform().position());
+    };
+    if (tags.empty()) {
+      for (const Patrol* p : parent.GetComponentsInChildren<Patrol>()) add(*p);
+    } else {
+      for (const std::string& tag : tags)
+        for (GameObject* o : engine_.scenes().FindGameObjectsWithTag(tag))
+          if (const Patrol* p = o->GetComponent<Patrol>(); p && Below(*o, parent)) add(*p);
     }
   }
-  if (spawner) {
-    for (const auto& m : spawner->gameObject().children())
-      if (const Collider* collider = m->GetComponent<Collider>(); collider && collider->enabled())
-        markers.push_back(m->transform().position());
-  }
+  for (const Ref<Collider>& m : markers_)
+    if (const Collider* collider = m.Get(); collider && collider->enabled())
+      markers.push_back(collider->transform().position());
 
   // Checkpoints still armed move a transport level on; they go first.
   std::vector<Vec3> checkpoints;

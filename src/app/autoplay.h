@@ -35,6 +35,7 @@
 namespace sb {
 
 class Button;
+class Collider;
 class OnScreenButton;
 class GameObject;
 class GameplayController;
@@ -162,6 +163,7 @@ class Autoplay {
   double unstickUntil_ = -1.0;
   float unstickSide_ = 1.0f;
   std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
+  std::vector<Ref<Collider>> markers_;             // the spawner's enemy markers, likewise
 };
 
 class App;
