@@ -116,7 +116,18 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   btScalar length = 0;
   Hits hits;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!filter.Proxy(proxy)) return false;
+    // What the sphere starts inside is passed over anyway. Leaving it out here spares Bullet the
+    // penetration search it runs for a start that overlaps, as a character's own ground probe
+    // does every step.
+    const ObjectInfo* info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (info->collider) return !StartsInside(*world, *info->collider, from, radius);
+    const auto& children = info->body->children;
+    return children.empty() || std::any_of(children.begin(), children.end(), [&](Collider* c) {
+             return !StartsInside(*world, *c, from, radius);
+           });
+  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     Collider* c = Resolve(r.m_hitCollisionObject, r.m_localShapeInfo);
     if (!c || !filter.Accepts(*c) || StartsInside(*world, *c, from, radius))
