@@ -94,5 +94,25 @@ TEST_F(RaycastTest, RaysFindCollidersOfBodiesAndMeshes) {
   EXPECT_NEAR(up->normal.y, -1.0f, 1e-4f);
 }
 
+// A body's compound is one object to Bullet; a sphere inside one of its parts passes over that
+// part and still hits the other.
+TEST_F(RaycastTest, SphereCastFromInsideOnePartOfABodyHitsItsOtherPart) {
+  GameObject& car = Object("Car", Vec3(10, 0, 0));
+  Body(car, true);
+  for (const float z : {0.0f, 4.0f}) {
+    GameObject& part = Create(z == 0.0f ? "Cab" : "Trailer", &car);
+    part.transform().SetLocalPosition(Vec3(0, 0, z));
+    part.AddComponent<BoxCollider>().size = Vec3(2.0f);
+  }
+  Steps(1);
+  const auto hit = world.SphereCast(Vec3(10, 0, 0), 0.25f, Vec3(0, 0, 1), 10, kAllLayers, false);
+  EXPECT_EQ(NameOf(hit), "Trailer");
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.0f - 0.25f, 0.02f);
+  // Inside the trailer, nothing of the car is ahead.
+  EXPECT_EQ(NameOf(world.SphereCast(Vec3(10, 0, 4), 0.25f, Vec3(0, 0, 1), 3, kAllLayers, false)),
+            "none");
+}
+
 }  // namespace
 }  // namespace sb::testing
