@@ -58,6 +58,9 @@ class Collider : public Component {
   Bounds bounds() const;
 
   virtual ShapeDesc Describe() const = 0;
+  // Whether the fields still say what d says (a mesh: the same primitive and arrays, not their
+  // contents). The same as Describe() == d, without making a description, for the every-step check.
+  virtual bool Matches(const ShapeDesc& d) const = 0;
   ColliderBinding* binding() const { return binding_.get(); }  // the world's side; internal
 
   void OnEnable() override;

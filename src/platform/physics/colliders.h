@@ -13,6 +13,9 @@ class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
   Vec3 center{0.0f};
   Vec3 size{1.0f};
   ShapeDesc Describe() const override;
+  bool Matches(const ShapeDesc& d) const override {
+    return d.type == ShapeType::Box && d.center == center && d.size == size;
+  }
 };
 
 class SphereCollider final : public ComponentOf<SphereCollider, Collider> {
@@ -20,6 +23,9 @@ class SphereCollider final : public ComponentOf<SphereCollider, Collider> {
   Vec3 center{0.0f};
   float radius = 0.5f;  // scaled by the largest axis of the scale
   ShapeDesc Describe() const override;
+  bool Matches(const ShapeDesc& d) const override {
+    return d.type == ShapeType::Sphere && d.center == center && d.radius == radius;
+  }
 };
 
 class CapsuleCollider final : public ComponentOf<CapsuleCollider, Collider> {
@@ -29,6 +35,10 @@ class CapsuleCollider final : public ComponentOf<CapsuleCollider, Collider> {
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // 0 X, 1 Y, 2 Z
   ShapeDesc Describe() const override;
+  bool Matches(const ShapeDesc& d) const override {
+    return d.type == ShapeType::Capsule && d.center == center && d.radius == radius &&
+           d.height == height && d.direction == direction;
+  }
 };
 
 // Static triangle mesh, for ground and buildings. It collides with boxes, spheres and capsules;
@@ -41,6 +51,10 @@ class MeshCollider final : public ComponentOf<MeshCollider, Collider> {
   std::vector<int> triangles;  // three vertex indices per triangle
 
   ShapeDesc Describe() const override;
+  bool Matches(const ShapeDesc& d) const override {
+    return d.type == ShapeType::Mesh && d.primitive == primitive && d.vertices == &vertices &&
+           d.triangles == &triangles;
+  }
 };
 
 }  // namespace sb

@@ -129,6 +129,7 @@ void PhysicsWorldImpl::BuildShape(Collider& c) {
     retired.push_back({std::move(b.shape), std::move(b.meshData), std::move(b.geometry)});
   b.desc = c.Describe();
   b.scale = c.transform().lossyScale();
+  b.scaleVersion = c.transform().worldVersion();
   const bool custom = b.desc.type == ShapeType::Mesh && b.desc.primitive == MeshPrimitive::Custom;
   b.sourceVertices = custom ? *b.desc.vertices : std::vector<Vec3>{};
   b.sourceTriangles = custom ? *b.desc.triangles : std::vector<int>{};
@@ -139,11 +140,16 @@ void PhysicsWorldImpl::BuildShape(Collider& c) {
   if (b.shapeValid) b.shape = MakeShape(b.geometry, b.meshData);
 }
 
-bool PhysicsWorldImpl::SameShape(const Collider& c, const ColliderBinding& b) {
-  const ShapeDesc d = c.Describe();
-  if (!(d == b.desc) || c.transform().lossyScale() != b.scale) return false;
-  if (d.type != ShapeType::Mesh || d.primitive != MeshPrimitive::Custom) return true;
-  return *d.vertices == b.sourceVertices && *d.triangles == b.sourceTriangles;
+bool PhysicsWorldImpl::SameShape(const Collider& c, ColliderBinding& b) {
+  if (!c.Matches(b.desc)) return false;
+  // The scale can only have changed with the world pose.
+  const Transform& t = c.transform();
+  if (const uint32_t version = t.worldVersion(); version != b.scaleVersion) {
+    if (t.lossyScale() != b.scale) return false;
+    b.scaleVersion = version;
+  }
+  if (b.desc.type != ShapeType::Mesh || b.desc.primitive != MeshPrimitive::Custom) return true;
+  return *b.desc.vertices == b.sourceVertices && *b.desc.triangles == b.sourceTriangles;
 }
 
 Rigidbody* PhysicsWorldImpl::FindBody(const Collider& c) const {

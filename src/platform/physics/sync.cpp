@@ -69,7 +69,7 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   const Vec3 p = held ? b.syncedPosition : t.position();
   const Quat q = held ? b.syncedRotation : t.rotation();
   b.syncedVersion = version;
-  if (SamePose(p, q, b.syncedPosition, b.syncedRotation)) {
+  if (held || SamePose(p, q, b.syncedPosition, b.syncedRotation)) {
     // Still: it stops waking what rests on it.
     if (object.getActivationState() == ACTIVE_TAG) object.forceActivationState(ISLAND_SLEEPING);
     return;

@@ -57,6 +57,7 @@ struct ColliderBinding {
   // The shape and what it was built from
   ShapeDesc desc;
   Vec3 scale{1.0f};
+  uint32_t scaleVersion = 0;  // the transform's world version when the scale last matched
   bool shapeValid = false;
   std::string error;  // reported at the next step, unless a rebuild fixes it first
   ShapeGeometry geometry;
@@ -185,7 +186,7 @@ struct PhysicsWorldImpl {
   void Register(Rigidbody& rb);
   void Unregister(Rigidbody& rb);
   void BuildShape(Collider& c);
-  static bool SameShape(const Collider& c, const ColliderBinding& b);
+  static bool SameShape(const Collider& c, ColliderBinding& b);
   void Place(Collider& c);
   void Unplace(Collider& c);
   void AddStandalone(Collider& c);
