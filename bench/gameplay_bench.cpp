@@ -182,11 +182,11 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// A whole shooting level played by the bot from the main menu: the level's game seconds over
-// the wall seconds of the whole run (menus included). Arguments: the level, and 1 to play on a
-// data folder whose navigation cache an earlier visit of the scene filled (a player's second
-// day), 0 for a fresh install.
+// A whole shooting level played by the bot from the main menu. Arguments: the level, and 1 to
+// play on a data folder whose navigation cache an earlier visit of the scene filled (a player's
+// second day), 0 for a fresh install.
 void BM_AutoplayLevel(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int level = static_cast<int>(state.range(0));
   const bool warm = state.range(1) != 0;
   for (auto _ : state) {
@@ -202,22 +202,27 @@ void BM_AutoplayLevel(benchmark::State& state) {
     AutoplayDef def;
     def.seed = 1;
     def.firstRun = level;
+    Clock::time_point levelStart{};
+    def.onLevelStart = [&] { levelStart = Clock::now(); };
     Autoplay bot(run.engine(), input, run.app->output(), def);
     const int framesBefore = run.engine().time().frameCount();
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     bot.Run();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = Clock::now();
     state.PauseTiming();
+    const double wall = std::chrono::duration<double>(end - start).count();
+    const double levelWall = std::chrono::duration<double>(end - levelStart).count();
     const autoplay::RunSummary& summary = bot.summaries().front();
     if (summary.level != level) state.SkipWithError("the bot played another level");
     if (summary.result != autoplay::RunResult::Complete) state.SkipWithError("level not completed");
-    state.counters["game_s"] = summary.game;
-    state.counters["wall_s"] = wall;
-    state.counters["speedup"] = wall > 0.0 ? summary.game / wall : 0.0;
-    // The run's own clock (menus, objective and end window included) and the cost of a frame.
-    state.counters["run_real_s"] = summary.real;
+    // The level alone, from its scene being up to its end window, against its game and its real
+    // clock; and the whole run (menus and scene loads too) against the run's real clock.
+    state.counters["level_wall_s"] = levelWall;
+    state.counters["level_x_game"] = levelWall > 0.0 ? summary.game / levelWall : 0.0;
+    state.counters["level_x_real"] = levelWall > 0.0 ? summary.levelReal / levelWall : 0.0;
+    state.counters["run_wall_s"] = wall;
+    state.counters["run_x_real"] = wall > 0.0 ? summary.real / wall : 0.0;
     const int frames = run.engine().time().frameCount() - framesBefore;
     state.counters["frame_us"] = frames > 0 ? wall * 1e6 / frames : 0.0;
     state.ResumeTiming();

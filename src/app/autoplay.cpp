@@ -229,6 +229,7 @@ RunSummary Autoplay::PlayOne(int run) {
   const double runStart = RealNow();
   double menuProgress = runStart;  // when the menus last offered something to do
   double levelStart = 0.0;
+  double levelRealStart = 0.0;
   int coinsAtStart = 0;
   Ref<GameplayController> playing;
   while (true) {
@@ -238,6 +239,8 @@ RunSummary Autoplay::PlayOne(int run) {
         // A level has just loaded: its clock and its pay start now.
         playing = Ref<GameplayController>(controller);
         levelStart = GameNow();
+        levelRealStart = RealNow();
+        if (def_.onLevelStart) def_.onLevelStart();
         coinsAtStart = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0);
         startClickable_ = -1.0;
         nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
@@ -260,6 +263,7 @@ RunSummary Autoplay::PlayOne(int run) {
       s.level = controller->currentLevelID;
       s.kills = controller->currentTargetKilled;
       s.game = GameNow() - levelStart;
+      s.levelReal = RealNow() - levelRealStart;
       const GameplayModel& model = *controller->gameplayModel.Get();
       const bool over = Active(model.UILevelComplete) || Active(model.UILevelFail);
       if (over || s.game > def_.levelGameSeconds) {

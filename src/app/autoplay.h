@@ -20,6 +20,7 @@
 // from --seed, so a run with a seed repeats exactly.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -95,8 +96,9 @@ struct RunSummary {
   RunResult result = RunResult::Timeout;
   int kills = 0;
   int coins = 0;
-  double real = 0.0;
-  double game = 0.0;
+  double real = 0.0;       // the run: menus, loads and the level
+  double game = 0.0;       // the level
+  double levelReal = 0.0;  // the level, on the real clock (slow motion takes longer)
 };
 std::string SummaryLine(const RunSummary& summary);
 
@@ -108,6 +110,7 @@ struct AutoplayDef {
   uint64_t seed = 0;
   int fps = 60;
   double levelGameSeconds = autoplay::kLevelGameSeconds;  // before a level times out
+  std::function<void()> onLevelStart;  // called as the level's clock starts (for benchmarks)
 };
 
 class Autoplay {
