@@ -200,7 +200,7 @@ TEST_P(GameplayScenesTest, EveryFailZoneLiesUnderAnOpening) {
       const BoxCollider* box = object.GetComponent<BoxCollider>();
       ASSERT_NE(box, nullptr) << object.Path();
       const Vec3 centre = object.transform().TransformPoint(box->center);
-      const Vec3 size = box->size * object.transform().lossyScale();
+      const Vec3 size = box->size.get() * object.transform().lossyScale();
       bool open = false;
       for (float fx : {-0.25f, 0.25f})
         for (float fz : {-0.25f, 0.25f}) {

@@ -42,6 +42,7 @@ void GameObject::SetLayer(int layer) {
     Log::Error("layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
     return;
   }
+  if (layer_ != layer) ++layerChanges_;
   layer_ = layer;
 }
 

@@ -2,6 +2,7 @@
 // A named object in a scene: a transform, components, children, tag, layer and activation.
 // A scene owns its root objects; each object owns its children.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);  // 0..31
+  static uint64_t layerChanges() { return layerChanges_; }  // on any object, so far
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
@@ -114,6 +116,7 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;  // the transform is always first
   Transform* transform_ = nullptr;
+  static inline uint64_t layerChanges_ = 0;
 };
 
 // Sets the activation of a referenced object, if it is still there; designer references may be

@@ -27,6 +27,31 @@ enum class MeshPrimitive {
   Plane,   // 10 x 10 in XZ around the origin, facing +Y
 };
 
+// A field a collider's shape or placement is built from. It reads as its value; setting it
+// counts as an edit, and the world looks for changed colliders only in a step after an edit.
+template <class T>
+class ShapeField {
+ public:
+  ShapeField(const T& value = T{}) : value_(value) {}  // NOLINT: reads and writes as a T
+  ShapeField(const ShapeField&) = default;  // a copy is a new collider, which builds its own
+  ShapeField& operator=(const ShapeField& other) { return *this = other.value_; }
+  ShapeField& operator=(const T& value) {
+    value_ = value;
+    ++editCount_;
+    return *this;
+  }
+  operator const T&() const { return value_; }  // NOLINT
+  const T& get() const { return value_; }
+
+ private:
+  friend uint64_t ColliderEdits();
+  static inline uint64_t editCount_ = 0;  // edits to fields of this type, on any collider
+  T value_;
+};
+
+// Edits to any collider's shape fields or trigger flag so far.
+inline uint64_t ColliderEdits();
+
 // What a collider's shape is built from; the world rebuilds the shape when this changes.
 struct ShapeDesc {
   ShapeType type = ShapeType::Box;
@@ -44,7 +69,7 @@ struct ShapeDesc {
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;
+  ShapeField<bool> isTrigger = false;
 
   ~Collider() override;
 
@@ -77,5 +102,10 @@ class Collider : public Component {
   std::unique_ptr<ColliderBinding> binding_;
   uint64_t serial_;
 };
+
+inline uint64_t ColliderEdits() {
+  return ShapeField<bool>::editCount_ + ShapeField<float>::editCount_ +
+         ShapeField<int>::editCount_ + ShapeField<Vec3>::editCount_;
+}
 
 }  // namespace sb

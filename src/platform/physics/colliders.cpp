@@ -4,6 +4,19 @@
 
 namespace sb {
 
+// A collider's field reads and prints as its value.
+template <class T>
+struct FieldCodec<ShapeField<T>> {
+  static constexpr bool kHoldsRefs = false;
+  static std::string Kind() { return FieldCodec<T>::Kind(); }
+  static void Read(const Json& j, ShapeField<T>& field, LoadContext& ctx) {
+    T value = field;
+    FieldCodec<T>::Read(j, value, ctx);
+    field = value;
+  }
+  static std::string Dump(const ShapeField<T>& field) { return FieldCodec<T>::Dump(field.get()); }
+};
+
 template <>
 struct EnumNames<MeshPrimitive> {
   static const std::vector<std::pair<std::string_view, MeshPrimitive>>& Values() {
@@ -53,7 +66,7 @@ ShapeDesc MeshCollider::Describe() const {
 // Fields declared on Collider itself are named through the concrete type.
 template <class T>
 void TriggerField(TypeBuilder<T>& t) {
-  t.template Field<bool>("isTrigger", &T::isTrigger);
+  t.template Field<ShapeField<bool>>("isTrigger", &T::isTrigger);
 }
 
 SB_REGISTER(BoxCollider) {

@@ -10,33 +10,33 @@ namespace sb {
 
 class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
  public:
-  Vec3 center{0.0f};
-  Vec3 size{1.0f};
+  ShapeField<Vec3> center{Vec3(0.0f)};
+  ShapeField<Vec3> size{Vec3(1.0f)};
   ShapeDesc Describe() const override;
   bool Matches(const ShapeDesc& d) const override {
-    return d.type == ShapeType::Box && d.center == center && d.size == size;
+    return d.type == ShapeType::Box && d.center == center.get() && d.size == size.get();
   }
 };
 
 class SphereCollider final : public ComponentOf<SphereCollider, Collider> {
  public:
-  Vec3 center{0.0f};
-  float radius = 0.5f;  // scaled by the largest axis of the scale
+  ShapeField<Vec3> center{Vec3(0.0f)};
+  ShapeField<float> radius = 0.5f;  // scaled by the largest axis of the scale
   ShapeDesc Describe() const override;
   bool Matches(const ShapeDesc& d) const override {
-    return d.type == ShapeType::Sphere && d.center == center && d.radius == radius;
+    return d.type == ShapeType::Sphere && d.center == center.get() && d.radius == radius;
   }
 };
 
 class CapsuleCollider final : public ComponentOf<CapsuleCollider, Collider> {
  public:
-  Vec3 center{0.0f};
-  float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // 0 X, 1 Y, 2 Z
+  ShapeField<Vec3> center{Vec3(0.0f)};
+  ShapeField<float> radius = 0.5f;
+  ShapeField<float> height = 2.0f;  // end to end, caps included
+  ShapeField<int> direction = 1;    // 0 X, 1 Y, 2 Z
   ShapeDesc Describe() const override;
   bool Matches(const ShapeDesc& d) const override {
-    return d.type == ShapeType::Capsule && d.center == center && d.radius == radius &&
+    return d.type == ShapeType::Capsule && d.center == center.get() && d.radius == radius &&
            d.height == height && d.direction == direction;
   }
 };

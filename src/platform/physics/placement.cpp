@@ -103,7 +103,9 @@ void PhysicsWorldImpl::Register(Collider& c) {
   b.listIndex = colliders.size();
   b.firstStep = steps + 1;
   colliders.push_back(&c);
+  watches.push_back({&c.transform(), 0, false, false});
   BuildShape(c);
+  watches[b.listIndex].mesh = b.desc.type == ShapeType::Mesh;
   Place(c);
   FlushBodies();
 }
@@ -116,8 +118,10 @@ void PhysicsWorldImpl::Unregister(Collider& c, bool notify) {
   FlushBodies();
   Collider* last = colliders.back();
   colliders[b.listIndex] = last;
+  watches[b.listIndex] = watches.back();
   last->binding_->listIndex = b.listIndex;
   colliders.pop_back();
+  watches.pop_back();
   b.world = nullptr;
   ForgetPairs(c, body, notify);
 }
@@ -212,6 +216,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   object.forceActivationState(b.moving ? ACTIVE_TAG : ISLAND_SLEEPING);
   b.placed = true;
   b.child = false;
+  if (b.world == this) watches[b.listIndex].followsBody = b.body != nullptr;
 }
 
 void PhysicsWorldImpl::Unplace(Collider& c) {
@@ -227,6 +232,7 @@ void PhysicsWorldImpl::Unplace(Collider& c) {
   b.child = false;
   b.childIndex = -1;
   b.body = nullptr;
+  if (b.world == this) watches[b.listIndex].followsBody = false;
 }
 
 void PhysicsWorldImpl::Register(Rigidbody& rb) {

@@ -39,7 +39,18 @@ void PhysicsWorldImpl::Step(float dt) {
 }
 
 void PhysicsWorldImpl::SyncColliders() {
+  // Shape fields, trigger flags and layers change only by assignments, which are counted: until
+  // the next one, a collider whose transform kept its world version has nothing to sync.
+  const uint64_t edits = ColliderEdits() + GameObject::layerChanges();
+  const bool edited = edits != checkedEdits;
+  checkedEdits = edits;
   for (std::size_t i = 0; i < colliders.size(); ++i) {
+    Watch& w = watches[i];
+    if (!edited && !w.mesh) {
+      const uint32_t version = w.transform->worldVersion();
+      if (version == w.version) continue;
+      w.version = version;
+    }
     Collider& c = *colliders[i];
     ColliderBinding& b = *c.binding_;
     const GameObject& o = c.gameObject();
@@ -76,6 +87,7 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   }
   b.syncedPosition = p;
   b.syncedRotation = q;
+  watches[b.listIndex].version = 0;  // looked at again next step, to rest once it stops
   object.setWorldTransform(ToBt(p, q) * Offset(b.geometry.offset));
   if (!b.moving) {
     b.moving = true;
@@ -151,10 +163,8 @@ void PhysicsWorldImpl::WriteBack() {
     bb.moveRotation.reset();
   }
   // Triggers and meshes on bodies follow them at once, for queries after the step.
-  for (Collider* c : colliders) {
-    const ColliderBinding& b = *c->binding_;
-    if (b.placed && !b.child && b.body) SyncPose(*c);
-  }
+  for (std::size_t i = 0; i < colliders.size(); ++i)
+    if (watches[i].followsBody) SyncPose(*colliders[i]);
 }
 
 }  // namespace sb

@@ -230,6 +230,16 @@ struct PhysicsWorldImpl {
   btVector3 gravity{0, btScalar(-9.81), 0};
   uint32_t rows[32];  // rows[a] bit b: layers a and b collide
   std::vector<Collider*> colliders;
+  // What the every-step pass reads first, side by side for all colliders in the order of
+  // `colliders`: most have not changed, and this tells so without touching them.
+  struct Watch {
+    const Transform* transform = nullptr;
+    uint32_t version = 0;      // its world version when last looked at; 0: look at the next step
+    bool mesh = false;         // its arrays are compared every step: their edits aren't counted
+    bool followsBody = false;  // placed on its own but on a body: it follows after the step
+  };
+  std::vector<Watch> watches;
+  uint64_t checkedEdits = ~uint64_t{0};  // field and layer edits counted at the last pass
   std::vector<Rigidbody*> bodies;
   std::vector<TrackedPair> pairs;      // sorted by keys
   std::vector<TrackedPair> nextPairs;  // scratch for the step's pairs, kept to reuse its memory

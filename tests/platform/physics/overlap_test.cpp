@@ -145,6 +145,39 @@ TEST_F(OverlapTest, MovesAndScaleChangesArePickedUpAtTheNextStep) {
   EXPECT_EQ(world.OverlapSphere(Vec3(0), 1.1f).size(), 1u);
 }
 
+// Colliders that stay as they were are passed over step after step; whatever changes them later,
+// a field, a flag, a layer or an ancestor's move, is still picked up at the next step.
+TEST_F(OverlapTest, ChangesAfterQuietStepsArePickedUpAtTheNextStep) {
+  auto& holder = Object("Holder", Vec3(0));
+  auto& ball = Create("Ball", &holder).AddComponent<SphereCollider>();
+  ball.transform().SetLocalPosition(Vec3(0, 0, 5));
+  Steps(5);
+  auto near = [&](float radius, LayerMask mask = kAllLayers) {
+    return world.OverlapSphere(Vec3(0, 0, 5), radius, mask, false).size();
+  };
+  EXPECT_EQ(near(0.1f), 1u);
+  ball.radius = 0.2f;
+  Steps(1);
+  EXPECT_EQ(near(0.1f), 1u);
+  EXPECT_EQ(world.OverlapSphere(Vec3(0, 0, 5.4f), 0.1f).size(), 0u);
+  Steps(5);
+  ball.isTrigger = true;
+  Steps(1);
+  EXPECT_EQ(near(0.1f), 0u);
+  ball.isTrigger = false;
+  Steps(5);
+  EXPECT_EQ(near(0.1f), 1u);
+  ball.gameObject().SetLayer(4);
+  Steps(1);
+  EXPECT_EQ(near(0.1f, ~LayerBit(4)), 0u);
+  EXPECT_EQ(near(0.1f, LayerBit(4)), 1u);
+  Steps(5);
+  holder.transform().SetPosition(Vec3(10, 0, 0));  // the ball goes with it
+  Steps(1);
+  EXPECT_EQ(near(0.1f), 0u);
+  EXPECT_EQ(world.OverlapSphere(Vec3(10, 0, 5), 0.1f).size(), 1u);
+}
+
 TEST_F(OverlapTest, MeshPlaneIsFoundByItsTriangles) {
   auto& plane = Object("Ground", Vec3(0, 0, 0)).AddComponent<MeshCollider>();
   plane.primitive = MeshPrimitive::Plane;
