@@ -218,6 +218,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
     if (summary.result != autoplay::RunResult::Complete) state.SkipWithError("level not completed");
     // The level alone, from its scene being up to its end window, against its game and its real
     // clock; and the whole run (menus and scene loads too) against the run's real clock.
+    state.counters["level_game_s"] = summary.game;
     state.counters["level_wall_s"] = levelWall;
     state.counters["level_x_game"] = levelWall > 0.0 ? summary.game / levelWall : 0.0;
     state.counters["level_x_real"] = levelWall > 0.0 ? summary.levelReal / levelWall : 0.0;
@@ -231,8 +232,10 @@ void BM_AutoplayLevel(benchmark::State& state) {
 BENCHMARK(BM_AutoplayLevel)
     ->Args({0, 0})
     ->Args({5, 0})
+    ->Args({9, 0})
     ->Args({0, 1})
     ->Args({5, 1})
+    ->Args({9, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
