@@ -30,6 +30,9 @@ namespace {
 
 // A root canvas on the object: it, not the layout, decides the object's rectangle.
 const Canvas* RootCanvasOn(const GameObject& object) {
+  // Asked at every level of every layout: most objects hold no canvas, and finding that out
+  // makes no list.
+  if (!object.GetComponent<Canvas>()) return nullptr;
   for (const Canvas* c : object.GetComponents<Canvas>())
     if (c->isRootCanvas()) return c;
   return nullptr;
