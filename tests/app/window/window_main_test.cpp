@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -23,8 +24,13 @@ bool HaveXvfbRun() {
 
 void ReExecUnderXvfb(int argc, char** argv) {
   setenv("SB_WINDOW_TEST_XVFB", "1", 1);  // never twice
-  static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s", screen[] = "-screen 0 1280x720x24";
-  std::vector<char*> args = {xvfb, a, s, screen};
+  static char xvfb[] = "xvfb-run", a[] = "-a", n[] = "-n", s[] = "-s",
+              screen[] = "-screen 0 1280x720x24";
+  // -a looks for a free display from -n on; tests starting at once would all pick the first
+  // free one and race for it, so each starts looking at a number of its own.
+  static char number[16];
+  std::snprintf(number, sizeof number, "%d", 100 + static_cast<int>(getpid() % 20000));
+  std::vector<char*> args = {xvfb, a, n, number, s, screen};
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   execvp("xvfb-run", args.data());

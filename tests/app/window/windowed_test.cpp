@@ -200,7 +200,7 @@ class WindowedTest : public ::testing::Test {
 };
 
 TEST_F(WindowedTest, AClickAtAButtonsScreenPositionRunsItsHandler) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   PushClick({200, 150});
   EXPECT_EQ(Script("frames 2\n"), 0);
   EXPECT_EQ(Count("log Ping"), 1);
@@ -208,7 +208,7 @@ TEST_F(WindowedTest, AClickAtAButtonsScreenPositionRunsItsHandler) {
 }
 
 TEST_F(WindowedTest, AClickOnALockedButtonOrOneUnderABlockingGroupDoesNothing) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   PushClick({500, 150});   // not interactable
   PushClick({800, 150});   // under the dialog
   PushClick({200, 450});   // in a non-interactable group
@@ -225,7 +225,7 @@ TEST_F(WindowedTest, AClickOnALockedButtonOrOneUnderABlockingGroupDoesNothing) {
 }
 
 TEST_F(WindowedTest, ScreenshotWritesAPngOfTheWindow) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const std::string file = (dataDir / "shot.png").string();
   EXPECT_EQ(Script("frames 1\nscreenshot " + file + "\n"), 0);
   int w = 0, h = 0, n = 0;
@@ -244,7 +244,7 @@ TEST_F(WindowedTest, ScreenshotWritesAPngOfTheWindow) {
 }
 
 TEST_F(WindowedTest, F12SavesTimestampedScreenshotsInTheDataDirectory) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   PushKey(SDLK_F12);
   PushKey(SDLK_F12);
   EXPECT_EQ(Script("frames 2\n"), 0);
@@ -262,7 +262,7 @@ TEST_F(WindowedTest, F12SavesTimestampedScreenshotsInTheDataDirectory) {
 }
 
 TEST_F(WindowedTest, EscapeGoesToTheGameAndClosingTheWindowQuits) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   PushKey(SDLK_ESCAPE);
   EXPECT_EQ(Script("frames 3\ncall /Menu WindowProbe Ping\n"), 0);
   EXPECT_EQ(Count("log Escape down"), 1);
@@ -278,7 +278,7 @@ TEST_F(WindowedTest, EscapeGoesToTheGameAndClosingTheWindowQuits) {
 }
 
 TEST_F(WindowedTest, FullscreenTogglesOnF11AndAltEnterAndTheGameNeverSeesThem) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Window& window = app->window()->window();
   ASSERT_FALSE(window.fullscreen());
   PushKey(SDLK_F11);
@@ -291,7 +291,7 @@ TEST_F(WindowedTest, FullscreenTogglesOnF11AndAltEnterAndTheGameNeverSeesThem) {
 }
 
 TEST_F(WindowedTest, ScriptsRunOnTheRealClock) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Script("wait 0.25\ndump time\n"), 0);
   const std::string text = out.str();
   const auto at = text.find(" time timeScale=");
@@ -306,7 +306,7 @@ TEST_F(WindowedTest, ScriptsRunOnTheRealClock) {
 }
 
 TEST_F(WindowedTest, LosingTheFocusPausesThePlayersGameAndItsSound) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   WindowedPlatform& window = *app->window();
   window.SetPauseOnFocusLoss(true);
   AudioSystem& audio = *app->engine().GetSystem<AudioSystem>();
@@ -328,7 +328,7 @@ TEST_F(WindowedTest, LosingTheFocusPausesThePlayersGameAndItsSound) {
 }
 
 TEST_F(WindowedTest, TheCursorHidesInGameplayUntilTheGameAsksForIt) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Script("frames 1\n"), 0);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_EQ(Script("load GamePlay\nframes 1\n"), 0);
@@ -340,7 +340,7 @@ TEST_F(WindowedTest, TheCursorHidesInGameplayUntilTheGameAsksForIt) {
 }
 
 TEST_F(WindowedTest, TheGamesResolutionSizesTheWindow) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Input::screenWidth(), 1280);
   EXPECT_EQ(Script("call /Menu WindowProbe AskResolution\nframes 3\n"), 0);
   EXPECT_EQ(app->window()->window().windowSize(), glm::ivec2(800, 600));
@@ -366,7 +366,7 @@ TEST_F(WindowedTest, WithoutADisplayItSaysSoAndHowToRunHeadless) {
 TEST_F(WindowedTest, SdlsOffscreenDriverServesWhenAskedFor) {
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(app->window()->window().offscreen());
   PushClick({200, 150});
   EXPECT_EQ(Script("frames 2\n"), 0);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,9 +123,13 @@ bool HaveXvfbRun() {
 void ReExecUnderXvfb(int argc, char** argv) {
   setenv("SB_RENDER_TEST_XVFB", "1", 1);  // never twice
   std::vector<char*> args;
-  static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s",
+  static char xvfb[] = "xvfb-run", a[] = "-a", n[] = "-n", s[] = "-s",
               screen[] = "-screen 0 1280x720x24 -noreset";
-  args.insert(args.end(), {xvfb, a, s, screen});
+  // -a looks for a free display from -n on; tests starting at once would all pick the first
+  // free one and race for it, so each starts looking at a number of its own.
+  static char number[16];
+  std::snprintf(number, sizeof number, "%d", 100 + static_cast<int>(getpid() % 20000));
+  args.insert(args.end(), {xvfb, a, n, number, s, screen});
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   execvp("xvfb-run", args.data());
