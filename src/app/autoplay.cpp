@@ -443,7 +443,8 @@ void Autoplay::PlayStep(GameplayController& c) {
   std::set<std::string> tags;
   for (const Ref<Launcher>& l : form->Weapons)
     if (l && !l.Get()->targetTag.empty()) tags.insert(l.Get()->targetTag);
-  std::vector<Vec3> enemies, markers;
+  std::vector<Vec3>& enemies = enemies_;
+  enemies.clear();
   const SpawnController* spawner = SpawnController::Instance();
   if (spawner && spawner->spawnModel && spawner->spawnModel.Get()->EnemyParent) {
     // Spawned templates may hold their enemy deeper down (a squad with its waypoints).
@@ -463,12 +464,10 @@ void Autoplay::PlayStep(GameplayController& c) {
           if (const Patrol* p = o->GetComponent<Patrol>(); p && Below(*o, parent)) add(*p);
     }
   }
-  for (const Ref<Collider>& m : markers_)
-    if (const Collider* collider = m.Get(); collider && collider->enabled())
-      markers.push_back(collider->transform().position());
 
   // Checkpoints still armed move a transport level on; they go first.
-  std::vector<Vec3> checkpoints;
+  std::vector<Vec3>& checkpoints = checkpointPositions_;
+  checkpoints.clear();
   for (const Ref<FormCheckpoint>& cp : checkpoints_)
     if (const FormCheckpoint* p = cp.Get(); p && p->isActiveAndEnabled())
       checkpoints.push_back(p->gameObject().transform().position());
@@ -481,6 +480,12 @@ void Autoplay::PlayStep(GameplayController& c) {
     goal = enemies[*enemy];
     enemyGoal = true;
   } else if (spawner) {
+    // With no enemy about, toward a marker where the spawner would bring one in.
+    std::vector<Vec3>& markers = markerPositions_;
+    markers.clear();
+    for (const Ref<Collider>& m : markers_)
+      if (const Collider* collider = m.Get(); collider && collider->enabled())
+        markers.push_back(collider->transform().position());
     if (const auto m = RoamMarker(position, markers, static_cast<float>(spawner->minimumRadius),
                                   static_cast<float>(spawner->maximumRadius)))
       goal = markers[*m];

@@ -167,6 +167,8 @@ class Autoplay {
   float unstickSide_ = 1.0f;
   std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
   std::vector<Ref<Collider>> markers_;             // the spawner's enemy markers, likewise
+  // Each frame's positions of enemies, markers and checkpoints, kept to reuse their memory.
+  std::vector<Vec3> enemies_, markerPositions_, checkpointPositions_;
 };
 
 class App;
