@@ -25,12 +25,6 @@ namespace {
 
 constexpr int kCycle = kShootingLevels + kTransportLevels + 1;
 
-bool Below(const GameObject& o, const GameObject& ancestor) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (p == &ancestor) return true;
-  return false;
-}
-
 Vec3 Flat(const Vec3& v) {
   return {v.x, 0.0f, v.z};
 }
@@ -461,7 +455,9 @@ void Autoplay::PlayStep(GameplayController& c) {
     } else {
       for (const std::string& tag : tags)
         for (GameObject* o : engine_.scenes().FindGameObjectsWithTag(tag))
-          if (const Patrol* p = o->GetComponent<Patrol>(); p && Below(*o, parent)) add(*p);
+          if (const Patrol* p = o->GetComponent<Patrol>();
+              p && o->transform().IsChildOf(parent.transform()))
+            add(*p);
     }
   }
 

@@ -27,6 +27,15 @@ enum class MeshPrimitive {
   Plane,   // 10 x 10 in XZ around the origin, facing +Y
 };
 
+namespace collider_internal {
+inline uint64_t edits = 0;  // assignments to any collider's shape fields or trigger flag
+}
+
+// Assignments to any collider's shape fields or trigger flag so far.
+inline uint64_t ColliderEdits() {
+  return collider_internal::edits;
+}
+
 // A field a collider's shape or placement is built from. It reads as its value; setting it
 // counts as an edit, and the world looks for changed colliders only in a step after an edit.
 template <class T>
@@ -37,20 +46,15 @@ class ShapeField {
   ShapeField& operator=(const ShapeField& other) { return *this = other.value_; }
   ShapeField& operator=(const T& value) {
     value_ = value;
-    ++editCount_;
+    ++collider_internal::edits;
     return *this;
   }
   operator const T&() const { return value_; }  // NOLINT
   const T& get() const { return value_; }
 
  private:
-  friend uint64_t ColliderEdits();
-  static inline uint64_t editCount_ = 0;  // edits to fields of this type, on any collider
   T value_;
 };
-
-// Edits to any collider's shape fields or trigger flag so far.
-inline uint64_t ColliderEdits();
 
 // What a collider's shape is built from; the world rebuilds the shape when this changes.
 struct ShapeDesc {
@@ -102,10 +106,5 @@ class Collider : public Component {
   std::unique_ptr<ColliderBinding> binding_;
   uint64_t serial_;
 };
-
-inline uint64_t ColliderEdits() {
-  return ShapeField<bool>::editCount_ + ShapeField<float>::editCount_ +
-         ShapeField<int>::editCount_ + ShapeField<Vec3>::editCount_;
-}
 
 }  // namespace sb
