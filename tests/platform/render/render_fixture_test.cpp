@@ -1,20 +1,13 @@
-// The rendered tests' program: their fixture, and a main that finds them a display.
-//
-// With no DISPLAY the program runs itself again under xvfb-run (a private X server per run, so
-// tests run in parallel; -noreset, since a server that resets as the last window closes
-// refuses the next test's connection for a moment and SDL would quietly go offscreen); without
-// xvfb-run it falls back to SDL's offscreen driver, which gives a real GL context with no
-// display at all. Listing the tests needs neither.
+// The rendered tests' program: their fixture, and a main that finds them a display
+// (testing/display.h).
 
 #include "render_fixture.h"
 
 #include <stb_image.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "testing/display.h"
 
 namespace sb::testing {
 
@@ -107,41 +100,8 @@ Light& RenderTest::AddSun(const Vec3& euler, float intensity) {
 
 }  // namespace sb::testing
 
-namespace {
-
-bool Listing(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
-  return false;
-}
-
-bool HaveXvfbRun() {
-  return access("/usr/bin/xvfb-run", X_OK) == 0 || access("/usr/local/bin/xvfb-run", X_OK) == 0;
-}
-
-// Runs this program again under a private X server; returns only if that can't be done.
-void ReExecUnderXvfb(int argc, char** argv) {
-  setenv("SB_RENDER_TEST_XVFB", "1", 1);  // never twice
-  std::vector<char*> args;
-  static char xvfb[] = "xvfb-run", a[] = "-a", n[] = "-n", s[] = "-s",
-              screen[] = "-screen 0 1280x720x24 -noreset";
-  // -a looks for a free display from -n on; tests starting at once would all pick the first
-  // free one and race for it, so each starts looking at a number of its own.
-  static char number[16];
-  std::snprintf(number, sizeof number, "%d", 100 + static_cast<int>(getpid() % 20000));
-  args.insert(args.end(), {xvfb, a, n, number, s, screen});
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const bool noDisplay = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
-  if (noDisplay && !Listing(argc, argv) && !std::getenv("SB_RENDER_TEST_XVFB") && HaveXvfbRun())
-    ReExecUnderXvfb(argc, argv);
-  if (noDisplay && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  sb::testing::FindDisplay(argc, argv, "SB_RENDER_TEST_XVFB");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
