@@ -39,6 +39,7 @@
 #include "platform/ui/text.h"
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
+#include "testing/player_state.h"
 #include "ui/type_writer.h"
 
 namespace sb::testing {
@@ -79,9 +80,6 @@ struct LevelSetup {
 class GameplayTest : public EngineTest {
  protected:
   GameplayTest() : analytics(DefaultAnalyticsDef((dir.path() / "data").string())) {
-    previousStore_ = PreferenceStore::Install(&store);
-    Preferences::ResetInstanceForTests();
-    AdsUtility::ResetStateForTests();
     engine.AddSystem<TweenEngine>();
     input = &engine.AddSystem<InputSystem>().state();
     ads.SetOutput(&out);
@@ -97,9 +95,6 @@ class GameplayTest : public EngineTest {
   }
   ~GameplayTest() override {
     engine.scenes().UnloadAll();
-    AdsUtility::ResetStateForTests();
-    Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previousStore_);
   }
 
   // Loads the scene, which runs the controller's set-up, and finds its parts.
@@ -169,8 +164,8 @@ class GameplayTest : public EngineTest {
                                           PlayerType::Animal};
 
   LevelSetup setup;
-  MemoryPreferenceStore store;
-  PreferenceStore* previousStore_ = nullptr;
+  FreshPlayerState state;
+  MemoryPreferenceStore& store = state.store;
   TempDir dir;
   GameplayLines out;
   AdService ads;

@@ -43,6 +43,7 @@
 #include "platform/ui/text.h"
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
+#include "testing/player_state.h"
 
 namespace sb::testing {
 namespace {
@@ -53,9 +54,6 @@ class GamePlaySceneTest : public EngineTest {
  protected:
   GamePlaySceneTest()
       : analytics(DefaultAnalyticsDef((dir.path() / "data").string())), source(engine, "assets") {
-    previousStore_ = PreferenceStore::Install(&store);
-    Preferences::ResetInstanceForTests();
-    AdsUtility::ResetStateForTests();
     engine.AddSystem<InputSystem>();
     engine.AddSystem<TweenEngine>();
     engine.AddSystem<AudioSystem>();
@@ -67,9 +65,6 @@ class GamePlaySceneTest : public EngineTest {
   }
   ~GamePlaySceneTest() override {
     engine.scenes().UnloadAll();
-    AdsUtility::ResetStateForTests();
-    Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previousStore_);
   }
 
   void Load() {
@@ -95,8 +90,8 @@ class GamePlaySceneTest : public EngineTest {
   }
   const ModeModel& Mode() const { return *model->modes.at(0).Get()->modeModel.Get(); }
 
-  MemoryPreferenceStore store;
-  PreferenceStore* previousStore_ = nullptr;
+  FreshPlayerState state;
+  MemoryPreferenceStore& store = state.store;
   TempDir dir;
   AdService ads;
   Analytics analytics;

@@ -18,6 +18,7 @@
 #include "platform/store/temp_dir.h"
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
+#include "testing/player_state.h"
 
 namespace sb::testing {
 
@@ -38,10 +39,7 @@ inline const std::vector<std::string> kBuildList = {
 class SelectionTest : public EngineTest {
  protected:
   SelectionTest()
-      : previousStore_(PreferenceStore::Install(&store)),
-        analytics(DefaultAnalyticsDef((dir.path() / "data").string())) {
-    Preferences::ResetInstanceForTests();
-    AdsUtility::ResetStateForTests();
+      : analytics(DefaultAnalyticsDef((dir.path() / "data").string())) {
     GameConstant::SelectedMod = "selectedMod";
     ads.SetOutput(&out);
     analytics.SetOutput(&out);
@@ -56,9 +54,6 @@ class SelectionTest : public EngineTest {
   }
   ~SelectionTest() override {
     engine.scenes().UnloadAll();
-    AdsUtility::ResetStateForTests();
-    Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previousStore_);
     GameConstant::SelectedMod = "selectedMod";
   }
 
@@ -74,8 +69,8 @@ class SelectionTest : public EngineTest {
   // Frames until `seconds` of game time have passed, at 60 frames a second.
   void Seconds(double seconds) { engine.RunFor(seconds, kFrame); }
 
-  MemoryPreferenceStore store;
-  PreferenceStore* previousStore_;
+  FreshPlayerState state;
+  MemoryPreferenceStore& store = state.store;
   TempDir dir;
   OutLines out;
   AdService ads;
