@@ -17,19 +17,15 @@ bool HoldsClip(const Animation& animation, const AnimationClip& clip) {
 }
 
 void CheckClipSpeeds(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const AnimationSpeedController* c :
-         root->GetComponentsInChildren<AnimationSpeedController>(true)) {
-      const std::string where =
-          file.file + ": " + c->gameObject().Path() + ": AnimationSpeedController";
-      const AnimationClip* clip = c->animationClip.Get();
-      const Animation* animation = c->gameObject().GetComponent<Animation>();
-      if (!clip)
-        problems.push_back(where + ".animationClip: none; it plays nothing");
-      else if (!animation || !HoldsClip(*animation, *clip))
-        problems.push_back(where + ".animationClip: " + std::string(clip->stateName()) +
-                           " is not a clip of an Animation on its object");
-    }
+  for (const AnimationSpeedController* c : ComponentsIn<AnimationSpeedController>(file)) {
+    const std::string where = Where(file, *c);
+    const AnimationClip* clip = c->animationClip.Get();
+    const Animation* animation = c->gameObject().GetComponent<Animation>();
+    if (!clip)
+      problems.push_back(where + ".animationClip: none; it plays nothing");
+    else if (!animation || !HoldsClip(*animation, *clip))
+      problems.push_back(where + ".animationClip: " + std::string(clip->stateName()) +
+                         " is not a clip of an Animation on its object");
   }
 }
 

@@ -36,16 +36,14 @@ bool HasClip(const Animation& animation) {
 }
 
 void CheckBullets(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const Bullet* bullet : root->GetComponentsInChildren<Bullet>(true)) {
-      const std::string where = file.file + ": " + bullet->gameObject().Path() + ": Bullet";
-      if (!bullet->cam.Get())
-        problems.push_back(where + ".cam: not set; the last bullet shows through its own camera");
-      const Animation* animation = bullet->gameObject().GetComponent<Animation>();
-      if (!animation || !HasClip(*animation))
-        problems.push_back(where + ": no Animation with the clip \"" + std::string(kClipName) +
-                           "\" on the bullet's object");
-    }
+  for (const Bullet* bullet : ComponentsIn<Bullet>(file)) {
+    const std::string where = Where(file, *bullet);
+    if (!bullet->cam.Get())
+      problems.push_back(where + ".cam: not set; the last bullet shows through its own camera");
+    const Animation* animation = bullet->gameObject().GetComponent<Animation>();
+    if (!animation || !HasClip(*animation))
+      problems.push_back(where + ": no Animation with the clip \"" + std::string(kClipName) +
+                         "\" on the bullet's object");
   }
 }
 

@@ -23,20 +23,18 @@ bool HoldsClip(const Animation& animation, std::string_view name) {
 
 // A "Passenger" without its clip, sound or trigger would die silently, not at all, or never.
 void CheckPedestrians(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const CharacterAnimScript* p : root->GetComponentsInChildren<CharacterAnimScript>(true)) {
-      const GameObject& object = p->gameObject();
-      if (!object.CompareTag("Passenger")) continue;
-      const std::string where = file.file + ": " + object.Path() + ": CharacterAnimScript";
-      const Animation* animation = object.GetComponent<Animation>();
-      if (!animation || !HoldsClip(*animation, kDeathClip))
-        problems.push_back(where + ": no Animation with a clip named \"death\" on its object");
-      if (!object.GetComponent<AudioSource>())
-        problems.push_back(where + ": no AudioSource on its object for the death sound");
-      bool trigger = false;
-      for (const Collider* c : object.GetComponents<Collider>()) trigger |= c->isTrigger;
-      if (!trigger) problems.push_back(where + ": no trigger collider on its object");
-    }
+  for (const CharacterAnimScript* p : ComponentsIn<CharacterAnimScript>(file)) {
+    const GameObject& object = p->gameObject();
+    if (!object.CompareTag("Passenger")) continue;
+    const std::string where = Where(file, *p);
+    const Animation* animation = object.GetComponent<Animation>();
+    if (!animation || !HoldsClip(*animation, kDeathClip))
+      problems.push_back(where + ": no Animation with a clip named \"death\" on its object");
+    if (!object.GetComponent<AudioSource>())
+      problems.push_back(where + ": no AudioSource on its object for the death sound");
+    bool trigger = false;
+    for (const Collider* c : object.GetComponents<Collider>()) trigger |= c->isTrigger;
+    if (!trigger) problems.push_back(where + ": no trigger collider on its object");
   }
 }
 

@@ -25,16 +25,14 @@ void SpawnAt(const GameObject& original, const Vec3& position) {
 
 // Without a sphere collider an attack would spawn its effect but never hit anything.
 void CheckEffectEvents(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const EffectEvent* e : root->GetComponentsInChildren<EffectEvent>(true)) {
-      const std::string where = file.file + ": " + e->gameObject().Path() + ": EffectEvent";
-      if (e->Effect.Get() && !e->gameObject().GetComponent<SphereCollider>())
-        problems.push_back(where +
-                           ".Effect: set, but no SphereCollider on its object for the "
-                           "attack's hit sphere");
-      if ((e->Effect.Get() || e->FlyingEffectTemplate.Get()) && !e->AttachPoint.Get())
-        problems.push_back(where + ".AttachPoint: none; the effects need a place to appear");
-    }
+  for (const EffectEvent* e : ComponentsIn<EffectEvent>(file)) {
+    const std::string where = Where(file, *e);
+    if (e->Effect.Get() && !e->gameObject().GetComponent<SphereCollider>())
+      problems.push_back(where +
+                         ".Effect: set, but no SphereCollider on its object for the "
+                         "attack's hit sphere");
+    if ((e->Effect.Get() || e->FlyingEffectTemplate.Get()) && !e->AttachPoint.Get())
+      problems.push_back(where + ".AttachPoint: none; the effects need a place to appear");
   }
 }
 

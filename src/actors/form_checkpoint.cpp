@@ -23,16 +23,13 @@ const PlayerController* FormOf(const Collider& collider) {
 }
 
 void CheckCheckpoints(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const FormCheckpoint* c : root->GetComponentsInChildren<FormCheckpoint>(true)) {
-      bool trigger = false;
-      for (const Collider* collider : c->gameObject().GetComponents<Collider>())
-        trigger |= collider->isTrigger;
-      if (!trigger)
-        problems.push_back(file.file + ": " + c->gameObject().Path() +
-                           ": FormCheckpoint: no trigger collider on its object; the player "
-                           "could never reach it");
-    }
+  for (const FormCheckpoint* c : ComponentsIn<FormCheckpoint>(file)) {
+    bool trigger = false;
+    for (const Collider* collider : c->gameObject().GetComponents<Collider>())
+      trigger |= collider->isTrigger;
+    if (!trigger)
+      problems.push_back(Where(file, *c) +
+                         ": no trigger collider on its object; the player could never reach it");
   }
 }
 

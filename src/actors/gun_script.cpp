@@ -18,18 +18,16 @@ namespace {
 constexpr float kAimHeight = 2.0f;
 
 void CheckGuns(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const GunScript* gun : root->GetComponentsInChildren<GunScript>(true)) {
-      const std::string where = file.file + ": " + gun->gameObject().Path() + ": GunScript";
-      if (!gun->MuzzleFlash.Get())
-        problems.push_back(where + ".MuzzleFlash: not set; the gun has nothing to fire");
-      if (!gun->GunPlay.Get() && !gun->gameObject().GetComponent<AudioSource>())
-        problems.push_back(where +
-                           ": no AudioSource on the gun's object (or GunPlay) for its "
-                           "shot sound");
-      if (!(gun->FireRate > 0.0f))
-        problems.push_back(where + ".FireRate: must be above 0 shots per second");
-    }
+  for (const GunScript* gun : ComponentsIn<GunScript>(file)) {
+    const std::string where = Where(file, *gun);
+    if (!gun->MuzzleFlash.Get())
+      problems.push_back(where + ".MuzzleFlash: not set; the gun has nothing to fire");
+    if (!gun->GunPlay.Get() && !gun->gameObject().GetComponent<AudioSource>())
+      problems.push_back(where +
+                         ": no AudioSource on the gun's object (or GunPlay) for its "
+                         "shot sound");
+    if (!(gun->FireRate > 0.0f))
+      problems.push_back(where + ".FireRate: must be above 0 shots per second");
   }
 }
 

@@ -30,28 +30,26 @@ constexpr float kAttackHysteresis = 1.0f;
 
 // What an enemy needs to patrol, fight and die; --check names what a template lacks.
 void CheckEnemies(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const Patrol* patrol : root->GetComponentsInChildren<Patrol>(true)) {
-      const GameObject& object = patrol->gameObject();
-      const std::string where = file.file + ": " + object.Path() + ": Patrol";
-      auto lacks = [&](bool missing, const char* what) {
-        if (missing) problems.push_back(where + ": no " + std::string(what) + " on the enemy");
-      };
-      lacks(!object.GetComponent<NavMeshAgent>(), "NavMeshAgent");
-      lacks(!object.GetComponent<Animator>() && !patrol->Anim.Get(), "Animator");
-      lacks(!object.GetComponent<AudioSource>(), "AudioSource (death sound)");
-      lacks(!object.GetComponent<BoxCollider>(), "BoxCollider");
-      lacks(!object.GetComponent<MinimapMarker>(), "MinimapMarker");
-      if (patrol->enemytype == EnemyType::Range && !object.GetComponent<GunScript>())
-        problems.push_back(where + ": no GunScript on the enemy; a Range enemy fires one");
-      const auto set = std::count_if(patrol->BoomEffects.begin(), patrol->BoomEffects.end(),
-                                     [](const Ref<GameObject>& b) { return b.Alive(); });
-      if (set < kBoomChoices)
-        problems.push_back(where + ".BoomEffects: " + std::to_string(set) +
-                           " set; the explosion is drawn from four");
-      if (!patrol->EnemyMesh.Get())
-        problems.push_back(where + ".EnemyMesh: not set; the model could not be hidden");
-    }
+  for (const Patrol* patrol : ComponentsIn<Patrol>(file)) {
+    const GameObject& object = patrol->gameObject();
+    const std::string where = Where(file, *patrol);
+    auto lacks = [&](bool missing, const char* what) {
+      if (missing) problems.push_back(where + ": no " + std::string(what) + " on the enemy");
+    };
+    lacks(!object.GetComponent<NavMeshAgent>(), "NavMeshAgent");
+    lacks(!object.GetComponent<Animator>() && !patrol->Anim.Get(), "Animator");
+    lacks(!object.GetComponent<AudioSource>(), "AudioSource (death sound)");
+    lacks(!object.GetComponent<BoxCollider>(), "BoxCollider");
+    lacks(!object.GetComponent<MinimapMarker>(), "MinimapMarker");
+    if (patrol->enemytype == EnemyType::Range && !object.GetComponent<GunScript>())
+      problems.push_back(where + ": no GunScript on the enemy; a Range enemy fires one");
+    const auto set = std::count_if(patrol->BoomEffects.begin(), patrol->BoomEffects.end(),
+                                   [](const Ref<GameObject>& b) { return b.Alive(); });
+    if (set < kBoomChoices)
+      problems.push_back(where + ".BoomEffects: " + std::to_string(set) +
+                         " set; the explosion is drawn from four");
+    if (!patrol->EnemyMesh.Get())
+      problems.push_back(where + ".EnemyMesh: not set; the model could not be hidden");
   }
 }
 

@@ -23,24 +23,22 @@ bool IsPlayer(const Collider& other) {
 // A car the designer left without its mover or with too few wheels would stand still or turn
 // only some wheels; --check says so before the level is played.
 void CheckTrafficCars(const CheckedFile& file, std::vector<std::string>& problems) {
-  for (const GameObject* root : file.roots) {
-    for (const TrafficAI* car : root->GetComponentsInChildren<TrafficAI>(true)) {
-      const GameObject& object = car->gameObject();
-      const std::string where = file.file + ": " + object.Path() + ": TrafficAI";
-      const auto set = std::count_if(car->wheels.begin(), car->wheels.end(),
-                                     [](const Ref<GameObject>& w) { return w.Alive(); });
-      if (set < static_cast<long>(kTurnedWheels))
-        problems.push_back(where + ".wheels: " + std::to_string(set) +
-                           " wheels set; a traffic car turns four");
-      if (!object.GetComponent<WaypointMover>())
-        problems.push_back(where + ": no WaypointMover on the car's object; it drives by one");
-      bool trigger = false;
-      for (const Collider* c : object.GetComponents<Collider>()) trigger |= c->isTrigger;
-      if (!trigger)
-        problems.push_back(where +
-                           ": no trigger collider on the car's object; the player "
-                           "could never stop it");
-    }
+  for (const TrafficAI* car : ComponentsIn<TrafficAI>(file)) {
+    const GameObject& object = car->gameObject();
+    const std::string where = Where(file, *car);
+    const auto set = std::count_if(car->wheels.begin(), car->wheels.end(),
+                                   [](const Ref<GameObject>& w) { return w.Alive(); });
+    if (set < static_cast<long>(kTurnedWheels))
+      problems.push_back(where + ".wheels: " + std::to_string(set) +
+                         " wheels set; a traffic car turns four");
+    if (!object.GetComponent<WaypointMover>())
+      problems.push_back(where + ": no WaypointMover on the car's object; it drives by one");
+    bool trigger = false;
+    for (const Collider* c : object.GetComponents<Collider>()) trigger |= c->isTrigger;
+    if (!trigger)
+      problems.push_back(where +
+                         ": no trigger collider on the car's object; the player "
+                         "could never stop it");
   }
 }
 

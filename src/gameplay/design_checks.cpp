@@ -29,22 +29,13 @@ class Reporter {
   std::vector<std::string>& problems_;
 };
 
-// Every component of type T in the file, inactive objects included.
-template <class T>
-std::vector<T*> AllOf(const CheckedFile& file) {
-  std::vector<T*> out;
-  for (const GameObject* root : file.roots)
-    for (T* t : root->GetComponentsInChildren<T>(true)) out.push_back(t);
-  return out;
-}
-
 std::string Indexed(const std::string& field, std::size_t i) {
   return field + "[" + std::to_string(i) + "]";
 }
 
 // The transformation camera flies through a camera inside the transformation object.
 void CheckTransformationObjects(const CheckedFile& file, Reporter& report) {
-  for (const PlayerController* form : AllOf<PlayerController>(file)) {
+  for (const PlayerController* form : ComponentsIn<PlayerController>(file)) {
     for (std::size_t i = 0; i < form->transformationGroups.size(); ++i) {
       const std::string field =
           "PlayerController." + Indexed("transformationGroups", i) + ".playerObject";
@@ -69,11 +60,11 @@ int MarkerCount(const SpawnController& spawner) {
 
 // Each marker spawns at most once per run, so a level needs one per enemy it counts.
 void CheckSpawnMarkers(const CheckedFile& file, Reporter& report) {
-  const std::vector<SpawnController*> spawners = AllOf<SpawnController>(file);
+  const std::vector<SpawnController*> spawners = ComponentsIn<SpawnController>(file);
   if (spawners.empty()) return;
   const SpawnController& spawner = *spawners.front();
   const int markers = MarkerCount(spawner);
-  for (const LevelModel* level : AllOf<LevelModel>(file)) {
+  for (const LevelModel* level : ComponentsIn<LevelModel>(file)) {
     const int total = level->TotalEnemiesCount();
     if (markers >= total) continue;
     report.At(level->gameObject(),
@@ -86,12 +77,12 @@ void CheckSpawnMarkers(const CheckedFile& file, Reporter& report) {
 
 // The menus store "Selected Level" 0..9 and the scene reads it into mode 0 unchecked.
 void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
-  const std::vector<GameplayController*> controllers = AllOf<GameplayController>(file);
+  const std::vector<GameplayController*> controllers = ComponentsIn<GameplayController>(file);
   if (controllers.empty()) {
     report.AtFile("a gameplay scene needs a GameplayController");
     return;
   }
-  if (AllOf<SpawnController>(file).empty())
+  if (ComponentsIn<SpawnController>(file).empty())
     report.AtFile("a gameplay scene needs a SpawnController (its levels configure it)");
   const GameplayController& controller = *controllers.front();
   const GameplayModel* model = controller.gameplayModel.Get();
@@ -143,7 +134,7 @@ void CheckTextureSets(const ManageMaterial& skins, Reporter& report, const std::
 }
 
 void CheckSkins(const CheckedFile& file, Reporter& report) {
-  for (const ManageMaterial* m : AllOf<ManageMaterial>(file)) {
+  for (const ManageMaterial* m : ComponentsIn<ManageMaterial>(file)) {
     CheckTextureSets(*m, report, "roboMaterial", m->roboMaterial, &RoboMaterial::robotextures,
                      "robotextures", m->robomaterials, "robomaterials");
     CheckTextureSets(*m, report, "carMaterial", m->carMaterial, &CarMaterial::cartextures,

@@ -46,6 +46,11 @@ void RunAddedChecks(const CheckedFile& file, std::vector<std::string>& problems)
 
 }  // namespace
 
+std::string Where(const CheckedFile& file, const Component& component) {
+  return file.file + ": " + component.gameObject().Path() + ": " +
+         std::string(component.TypeName());
+}
+
 void AddAssetCheck(AssetCheck check) {
   if (check) AddedChecks().push_back(check);
 }

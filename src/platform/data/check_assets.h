@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace sb {
+#include "platform/core/game_object.h"
 
-class GameObject;
+namespace sb {
 
 // A file that built without problems, as --check hands it to the added checks.
 struct CheckedFile {
@@ -21,6 +21,18 @@ struct CheckedFile {
 // appends its problems, "FILE: PATH: message", for every file --check built.
 using AssetCheck = void (*)(const CheckedFile& file, std::vector<std::string>& problems);
 void AddAssetCheck(AssetCheck check);
+
+// Every component of type T in the file, inactive objects included.
+template <class T>
+std::vector<T*> ComponentsIn(const CheckedFile& file) {
+  std::vector<T*> out;
+  for (const GameObject* root : file.roots)
+    for (T* t : root->GetComponentsInChildren<T>(true)) out.push_back(t);
+  return out;
+}
+
+// How a problem names the component it is about: "FILE: PATH: Type".
+std::string Where(const CheckedFile& file, const Component& component);
 
 // Loads the build list, every scene (assets/scenes/*.json), every prefab (assets/prefabs/**.json)
 // and every file of each registered asset kind, in a throwaway engine where no hook runs.
