@@ -93,9 +93,7 @@ class GameplayTest : public EngineTest {
     engine.scenes().SetBuildList(kGameplayBuildList);
     engine.scenes().SetSource(&source);
   }
-  ~GameplayTest() override {
-    engine.scenes().UnloadAll();
-  }
+  ~GameplayTest() override { engine.scenes().UnloadAll(); }
 
   // Loads the scene, which runs the controller's set-up, and finds its parts.
   void Load() {

@@ -63,9 +63,7 @@ class GamePlaySceneTest : public EngineTest {
     engine.scenes().SetBuildList(list.scenes);
     engine.scenes().SetSource(&source);
   }
-  ~GamePlaySceneTest() override {
-    engine.scenes().UnloadAll();
-  }
+  ~GamePlaySceneTest() override { engine.scenes().UnloadAll(); }
 
   void Load() {
     std::string error;

@@ -38,8 +38,7 @@ inline const std::vector<std::string> kBuildList = {
 
 class SelectionTest : public EngineTest {
  protected:
-  SelectionTest()
-      : analytics(DefaultAnalyticsDef((dir.path() / "data").string())) {
+  SelectionTest() : analytics(DefaultAnalyticsDef((dir.path() / "data").string())) {
     GameConstant::SelectedMod = "selectedMod";
     ads.SetOutput(&out);
     analytics.SetOutput(&out);
