@@ -283,7 +283,6 @@ std::unique_ptr<GameObject> Engine::CloneTree(const GameObject& original, CloneM
   for (const auto& child : original.children()) {
     auto childCopy = CloneTree(*child, map, copies);
     childCopy->parent_ = copy.get();
-    childCopy->transform().MarkStale();
     copy->children_.push_back(std::move(childCopy));
   }
   return copy;

@@ -12,12 +12,6 @@ uint64_t nextSerial = 1;
 
 }  // namespace
 
-bool ShapeDesc::operator==(const ShapeDesc& o) const {
-  return type == o.type && center == o.center && size == o.size && radius == o.radius &&
-         height == o.height && direction == o.direction && primitive == o.primitive &&
-         vertices == o.vertices && triangles == o.triangles;
-}
-
 Collider::Collider() : serial_(nextSerial++) {}
 
 Collider::Collider(const Collider& other)

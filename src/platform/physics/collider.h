@@ -67,8 +67,6 @@ struct ShapeDesc {
   MeshPrimitive primitive = MeshPrimitive::Custom;  // mesh
   const std::vector<Vec3>* vertices = nullptr;      // mesh, in the object's space
   const std::vector<int>* triangles = nullptr;
-
-  bool operator==(const ShapeDesc& o) const;
 };
 
 class Collider : public Component {
@@ -87,8 +85,8 @@ class Collider : public Component {
   Bounds bounds() const;
 
   virtual ShapeDesc Describe() const = 0;
-  // Whether the fields still say what d says (a mesh: the same primitive and arrays, not their
-  // contents). The same as Describe() == d, without making a description, for the every-step check.
+  // Whether Describe() would still give d (a mesh: the same primitive and arrays, not their
+  // contents), without making a description: the check the world makes after an edit.
   virtual bool Matches(const ShapeDesc& d) const = 0;
   ColliderBinding* binding() const { return binding_.get(); }  // the world's side; internal
 
