@@ -274,28 +274,214 @@ std::vector<unsigned char> Serialize(const NavMeshData& d) {
   return out;
 }
 
-bool Deserialize(const std::vector<unsigned char>& in, NavMeshData& d) {
+namespace {
+
+// More tiles than the largest bake makes (kMaxNavCells in kNavTileCells squares), with room.
+constexpr int kMaxTiles = 1 << 14;
+
+std::size_t Align4(uint64_t n) {
+  return static_cast<std::size_t>((n + 3) & ~uint64_t{3});
+}
+
+// Detour reads a tile's arrays at offsets computed from the counts in its header and follows the
+// indices inside them without checking any of it: every count and index is checked here, against
+// the tile's length and the arrays it points into, before Detour sees the tile.
+bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string& why) {
+  if (tile.size() < sizeof(dtMeshHeader)) {
+    why = "it is shorter than a tile header";
+    return false;
+  }
+  dtMeshHeader h;
+  std::memcpy(&h, tile.data(), sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
+    why = "it is not a tile of this version";
+    return false;
+  }
+  const struct {
+    const char* name;
+    int value;
+  } counts[] = {{"polygon", h.polyCount},
+                {"vertex", h.vertCount},
+                {"link", h.maxLinkCount},
+                {"detail mesh", h.detailMeshCount},
+                {"detail vertex", h.detailVertCount},
+                {"detail triangle", h.detailTriCount},
+                {"bounding-volume node", h.bvNodeCount},
+                {"off-mesh connection", h.offMeshConCount}};
+  for (const auto& c : counts)
+    if (c.value < 0) {
+      why = std::string("its ") + c.name + " count is " + std::to_string(c.value);
+      return false;
+    }
+  if (h.polyCount > maxPolys || h.vertCount > 0xffff) {
+    why = "it has " + std::to_string(h.polyCount) + " polygons and " + std::to_string(h.vertCount) +
+          " vertices, more than the mesh holds";
+    return false;
+  }
+  // Detour initialises the link free list from its last entry: none would write before the tile.
+  if (h.maxLinkCount < 1) {
+    why = "it has no room for links";
+    return false;
+  }
+  const uint64_t expected = Align4(sizeof(dtMeshHeader)) + Align4(uint64_t{12} * h.vertCount) +
+                            Align4(uint64_t{sizeof(dtPoly)} * h.polyCount) +
+                            Align4(uint64_t{sizeof(dtLink)} * h.maxLinkCount) +
+                            Align4(uint64_t{sizeof(dtPolyDetail)} * h.detailMeshCount) +
+                            Align4(uint64_t{12} * h.detailVertCount) +
+                            Align4(uint64_t{4} * h.detailTriCount) +
+                            Align4(uint64_t{sizeof(dtBVNode)} * h.bvNodeCount) +
+                            Align4(uint64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
+  if (expected != tile.size()) {
+    why = "its counts make " + std::to_string(expected) + " bytes, but it has " +
+          std::to_string(tile.size());
+    return false;
+  }
+  std::size_t at = Align4(sizeof(dtMeshHeader));
+  const unsigned char* base = tile.data();
+  auto next = [&](uint64_t bytes) {
+    const unsigned char* p = base + at;
+    at += Align4(bytes);
+    return p;
+  };
+  const unsigned char* verts = next(uint64_t{12} * h.vertCount);
+  const unsigned char* polys = next(uint64_t{sizeof(dtPoly)} * h.polyCount);
+  next(uint64_t{sizeof(dtLink)} * h.maxLinkCount);
+  const unsigned char* details = next(uint64_t{sizeof(dtPolyDetail)} * h.detailMeshCount);
+  const unsigned char* detailVerts = next(uint64_t{12} * h.detailVertCount);
+  const unsigned char* detailTris = next(uint64_t{4} * h.detailTriCount);
+  const unsigned char* nodes = next(uint64_t{sizeof(dtBVNode)} * h.bvNodeCount);
+  const unsigned char* cons = next(uint64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
+
+  auto finite = [](const unsigned char* p, int floats) {
+    for (int i = 0; i < floats; ++i) {
+      float f;
+      std::memcpy(&f, p + 4 * i, 4);
+      if (!std::isfinite(f)) return false;
+    }
+    return true;
+  };
+  if (!finite(verts, 3 * h.vertCount) || !finite(detailVerts, 3 * h.detailVertCount) ||
+      !std::isfinite(h.bvQuantFactor) ||
+      !finite(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
+      !finite(reinterpret_cast<const unsigned char*>(h.bmax), 3)) {
+    why = "it holds a coordinate that is not a number";
+    return false;
+  }
+  for (int i = 0; i < h.polyCount; ++i) {
+    dtPoly p;
+    std::memcpy(&p, polys + i * sizeof(dtPoly), sizeof p);
+    const std::string which = "its polygon " + std::to_string(i);
+    const bool offMesh = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+    if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)) {
+      why = which + " has " + std::to_string(p.vertCount) + " corners";
+      return false;
+    }
+    for (int j = 0; j < p.vertCount; ++j) {
+      if (p.verts[j] >= h.vertCount) {
+        why = which + " names vertex " + std::to_string(p.verts[j]) + " of " +
+              std::to_string(h.vertCount);
+        return false;
+      }
+      const unsigned short nei = p.neis[j];
+      if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 >= h.polyCount) {
+        why = which + " names neighbour " + std::to_string(nei - 1) + " of " +
+              std::to_string(h.polyCount);
+        return false;
+      }
+    }
+    if (offMesh) continue;
+    if (i >= h.detailMeshCount) {
+      why = which + " has no detail mesh";
+      return false;
+    }
+    dtPolyDetail d;
+    std::memcpy(&d, details + i * sizeof(dtPolyDetail), sizeof d);
+    if (uint64_t{d.vertBase} + d.vertCount > uint64_t(h.detailVertCount) ||
+        uint64_t{d.triBase} + d.triCount > uint64_t(h.detailTriCount)) {
+      why = which + "'s detail mesh reaches past the detail arrays";
+      return false;
+    }
+    for (int t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = detailTris + 4 * (uint64_t{d.triBase} + t);
+      for (int k = 0; k < 3; ++k)
+        if (tri[k] >= p.vertCount + d.vertCount) {
+          why = which + "'s detail triangle " + std::to_string(t) + " names a missing vertex";
+          return false;
+        }
+    }
+  }
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    dtBVNode n;
+    std::memcpy(&n, nodes + i * sizeof(dtBVNode), sizeof n);
+    // A leaf names a polygon; an inner node (negative) skips its subtree, within the tree.
+    if (n.i >= 0 ? n.i >= h.polyCount : n.i < i - h.bvNodeCount) {
+      why = "its bounding-volume node " + std::to_string(i) + " points outside the tile";
+      return false;
+    }
+  }
+  if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount) {
+    why = "its first off-mesh polygon is " + std::to_string(h.offMeshBase) + " of " +
+          std::to_string(h.polyCount);
+    return false;
+  }
+  for (int i = 0; i < h.offMeshConCount; ++i) {
+    dtOffMeshConnection c;
+    std::memcpy(&c, cons + i * sizeof(dtOffMeshConnection), sizeof c);
+    if (c.poly >= h.polyCount || !finite(reinterpret_cast<const unsigned char*>(c.pos), 6) ||
+        !std::isfinite(c.rad)) {
+      why = "its off-mesh connection " + std::to_string(i) + " names polygon " +
+            std::to_string(c.poly) + " of " + std::to_string(h.polyCount);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Deserialize(const std::vector<unsigned char>& in, NavMeshData& d, std::string& why) {
   d = NavMeshData{};
   std::size_t at = 0;
   int32_t maxTiles = 0, maxPolys = 0;
   uint32_t count = 0;
+  why = "its data is shorter than its layout";
   for (float& f : d.origin)
     if (!Take(in, at, f)) return false;
   if (!Take(in, at, d.tileSize) || !Take(in, at, maxTiles) || !Take(in, at, maxPolys) ||
       !Take(in, at, count))
     return false;
-  if (!(d.tileSize > 0.0f) || maxTiles < 1 || maxPolys < 1 || count > uint32_t(maxTiles))
+  if (!std::isfinite(d.origin[0]) || !std::isfinite(d.origin[1]) || !std::isfinite(d.origin[2]) ||
+      !(d.tileSize > 0.0f) || !std::isfinite(d.tileSize) || maxTiles < 1 || maxTiles > kMaxTiles ||
+      maxPolys < 1 || BitsFor(maxTiles) + BitsFor(maxPolys) > kRefBits ||
+      count > uint32_t(maxTiles)) {
+    why = "its layout (" + std::to_string(count) + " tiles of at most " + std::to_string(maxTiles) +
+          ", " + std::to_string(maxPolys) + " polygons a tile) is out of range";
     return false;
+  }
   d.maxTiles = maxTiles;
   d.maxPolys = maxPolys;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t size = 0;
-    if (!Take(in, at, size) || size < sizeof(dtMeshHeader) || in.size() - at < size) return false;
+    if (!Take(in, at, size) || in.size() - at < size) {
+      why = "its tile " + std::to_string(i) + " is cut short";
+      return false;
+    }
     d.tiles.emplace_back(in.begin() + static_cast<std::ptrdiff_t>(at),
                          in.begin() + static_cast<std::ptrdiff_t>(at + size));
     at += size;
+    std::string problem;
+    if (!CheckTile(d.tiles.back(), maxPolys, problem)) {
+      why = "its tile " + std::to_string(i) + " is damaged: " + problem;
+      d.tiles.clear();
+      return false;
+    }
   }
-  return at == in.size();
+  if (at != in.size()) {
+    why = "it has bytes after its last tile";
+    return false;
+  }
+  why.clear();
+  return true;
 }
 
 bool BakeNavMesh(const NavGeometry& g, const NavMeshBakeSettings& s, NavBakeOutput& out,

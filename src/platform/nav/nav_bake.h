@@ -23,9 +23,10 @@ struct NavMeshData {
   int polygons() const;
 };
 
-// One byte string for the cache, and back (false when it doesn't parse).
+// One byte string for the cache, and back: false with the reason when it doesn't parse or any
+// tile's counts and indices don't fit its data (such a tile would make Detour read out of bounds).
 std::vector<unsigned char> Serialize(const NavMeshData& data);
-bool Deserialize(const std::vector<unsigned char>& bytes, NavMeshData& data);
+bool Deserialize(const std::vector<unsigned char>& bytes, NavMeshData& data, std::string& why);
 
 struct NavBakeOutput {
   NavMeshData data;  // no tiles when nothing is walkable

@@ -257,10 +257,7 @@ void NavMeshSystem::Bake(Scene& scene) {
     std::string why;
     std::vector<unsigned char> bytes;
     NavCacheRead read = ReadNavCache(file, key, bytes, why);
-    if (read == NavCacheRead::Hit && !Deserialize(bytes, data)) {
-      read = NavCacheRead::Damaged;
-      why = "its data doesn't parse";
-    }
+    if (read == NavCacheRead::Hit && !Deserialize(bytes, data, why)) read = NavCacheRead::Damaged;
     if (read == NavCacheRead::Hit && !w.UseData(data)) {
       read = NavCacheRead::Damaged;
       why = "Detour refused its data";

@@ -6,7 +6,13 @@
 #include <functional>
 #include <iterator>
 
+#include <DetourNavMesh.h>
+
+#include <cmath>
+#include <cstring>
+
 #include "nav_fixture.h"
+#include "platform/nav/nav_bake.h"
 #include "platform/nav/nav_cache.h"
 
 namespace sb::testing {
@@ -136,6 +142,129 @@ INSTANTIATE_TEST_SUITE_P(
                [](std::vector<char>& b) {
                  for (int i = 24; i < 32; ++i) b[i] = '\x7f';  // the header's data size
                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Crafted files: edited counts and indices inside the mesh data, with the file's checksum made
+// to match again, as someone editing the file on purpose would.
+struct Craft {
+  const char* name;
+  std::function<void(NavMeshData&)> apply;
+  const char* reason;  // part of the warning
+};
+
+std::size_t Align4(std::size_t n) {
+  return (n + 3) & ~std::size_t{3};
+}
+
+dtMeshHeader& HeaderOf(std::vector<unsigned char>& tile) {
+  return *reinterpret_cast<dtMeshHeader*>(tile.data());
+}
+
+// Byte offsets of a tile's arrays, as Detour lays them out.
+struct TileLayout {
+  std::size_t polys, details, detailTris, nodes, end;
+  explicit TileLayout(const dtMeshHeader& h) {
+    polys = Align4(sizeof(dtMeshHeader)) + Align4(12 * h.vertCount);
+    details =
+        polys + Align4(sizeof(dtPoly) * h.polyCount) + Align4(sizeof(dtLink) * h.maxLinkCount);
+    detailTris =
+        details + Align4(sizeof(dtPolyDetail) * h.detailMeshCount) + Align4(12 * h.detailVertCount);
+    nodes = detailTris + Align4(4 * h.detailTriCount);
+    end = nodes + Align4(sizeof(dtBVNode) * h.bvNodeCount);
+  }
+};
+
+template <class T>
+T& At(std::vector<unsigned char>& tile, std::size_t offset) {
+  return *reinterpret_cast<T*>(tile.data() + offset);
+}
+
+class CraftedCacheTest : public CacheTest, public ::testing::WithParamInterface<Craft> {};
+
+TEST_P(CraftedCacheTest, IsRefusedBeforeDetourReadsItAndBakedAgain) {
+  BakeLevel();
+  const std::vector<char> file = ReadAll(CacheFile());
+  uint64_t key;
+  std::memcpy(&key, file.data() + 16, sizeof key);
+  std::vector<unsigned char> bytes;
+  std::string why;
+  ASSERT_EQ(ReadNavCache(CacheFile(), key, bytes, why), NavCacheRead::Hit);
+  NavMeshData data;
+  ASSERT_TRUE(Deserialize(bytes, data, why)) << why;
+  ASSERT_FALSE(data.tiles.empty());
+  GetParam().apply(data);
+  ASSERT_TRUE(WriteNavCache(CacheFile(), key, Serialize(data), why));
+
+  const NavMeshBakeInfo info = BakeLevel();
+  EXPECT_FALSE(info.fromCache);
+  EXPECT_TRUE(info.cached);
+  EXPECT_TRUE(log.AnyContaining(CacheFile().string() + " is damaged"));
+  EXPECT_TRUE(log.AnyContaining(GetParam().reason))
+      << (log.lines().empty() ? std::string("no log") : log.lines().back().text);
+  EXPECT_FALSE(log.AnyContaining("Detour refused"));
+  log.Clear();
+  EXPECT_TRUE(BakeLevel().fromCache);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CraftedCacheTest,
+    ::testing::Values(
+        Craft{"MorePolygons", [](NavMeshData& d) { HeaderOf(d.tiles[0]).polyCount += 1; },
+              "its tile 0 is damaged: its counts make"},
+        Craft{"ManyMoreVertices", [](NavMeshData& d) { HeaderOf(d.tiles[0]).vertCount = 1 << 30; },
+              "more than the mesh holds"},
+        Craft{"ANegativeCount", [](NavMeshData& d) { HeaderOf(d.tiles[0]).detailTriCount = -4; },
+              "its detail triangle count is -4"},
+        Craft{"NoLinks", [](NavMeshData& d) { HeaderOf(d.tiles[0]).maxLinkCount = 0; },
+              "no room for links"},
+        Craft{"AnOffMeshLinkToAMissingPolygon",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                HeaderOf(t).offMeshConCount = 1;
+                t.resize(t.size() + Align4(sizeof(dtOffMeshConnection)), 0);
+                At<dtOffMeshConnection>(t, TileLayout(HeaderOf(t)).end).poly = 60000;
+              },
+              "off-mesh connection 0 names polygon 60000"},
+        Craft{"APolygonCornerOutOfRange",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                At<dtPoly>(t, TileLayout(HeaderOf(t)).polys).verts[1] = 0xfff0;
+              },
+              "its polygon 0 names vertex 65520"},
+        Craft{"ANeighbourOutOfRange",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                At<dtPoly>(t, TileLayout(HeaderOf(t)).polys).neis[0] = 0x7000;
+              },
+              "names neighbour"},
+        Craft{"ADetailMeshPastItsArrays",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                At<dtPolyDetail>(t, TileLayout(HeaderOf(t)).details).triBase = 0xfffffff0u;
+              },
+              "detail mesh reaches past"},
+        Craft{"ABoundingVolumeLeafOutOfRange",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                ASSERT_GT(HeaderOf(t).bvNodeCount, 0);
+                At<dtBVNode>(t, TileLayout(HeaderOf(t)).nodes).i = 1 << 20;
+              },
+              "bounding-volume node 0 points outside"},
+        Craft{"ABoundingVolumeSkipPastTheEnd",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                At<dtBVNode>(t, TileLayout(HeaderOf(t)).nodes).i = -(1 << 20);
+              },
+              "bounding-volume node 0 points outside"},
+        Craft{"ANotANumberCorner",
+              [](NavMeshData& d) {
+                std::vector<unsigned char>& t = d.tiles[0];
+                At<float>(t, Align4(sizeof(dtMeshHeader))) = std::nanf("");
+              },
+              "not a number"},
+        Craft{"AHugeTileTable", [](NavMeshData& d) { d.maxTiles = 1 << 21; }, "out of range"},
+        Craft{"AnOtherFormat", [](NavMeshData& d) { HeaderOf(d.tiles[0]).version += 1; },
+              "not a tile of this version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CacheTest, AnUnwritableDirectoryIsReportedAndTheBakeStillWorks) {
