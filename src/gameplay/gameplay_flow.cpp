@@ -56,6 +56,14 @@ std::string LevelNumber(int levelID) {
   return std::to_string(levelID + 1);
 }
 
+// The robot shop writes "PLAYER_ID" with "selectedRat"; a save from before it did holds only
+// the robot's number, which then picks the forms (the number counts from 1, the index from 0).
+int SavedPlayerId(const PreferenceStore& store) {
+  if (store.HasKey(pref_keys::kPlayerId)) return store.GetInt(pref_keys::kPlayerId, 0);
+  const int robot = store.GetInt(pref_keys::kSelectedRat, 0);
+  return robot >= 1 && robot <= pref_keys::kVehicleCount ? robot - 1 : 0;
+}
+
 }  // namespace
 
 void GameplayController::After(float seconds, std::function<void()> call) {
@@ -121,7 +129,7 @@ void GameplayController::OnEnable() {
   currentModeID = store.GetInt(pref_keys::kModeId, 0);
   currentLevelID = store.GetInt(pref_keys::kSelectedLevel, 0);
   Log::Info("SelectedLevelStart " + std::to_string(currentLevelID));
-  currentPlayerID = store.GetInt(pref_keys::kPlayerId, 0);
+  currentPlayerID = SavedPlayerId(store);
   enemyKillTime = GameTime().time();
   model->RebuildPlayers();
   DesignEvent("USER_STARTED_LEVEL_" + LevelNumber(currentLevelID));

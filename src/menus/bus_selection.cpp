@@ -160,6 +160,8 @@ void BusSelection::SelectVehicle() {
   PreferenceStore& store = PreferenceStore::Current();
   if (store.GetInt(pref_keys::VehicleKey(n), 0) == 1) {
     store.SetInt(pref_keys::kSelectedRat, n);
+    // The level picks the robot's forms by their 0-based index under "PLAYER_ID".
+    store.SetInt(pref_keys::kPlayerId, n - 1);
     Log::Info("SelectedRobot" + std::to_string(store.GetInt(pref_keys::kSelectedRat, 0)));
   } else {
     Log::Info("Please puy the Bus first");

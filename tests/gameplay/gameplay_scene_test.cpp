@@ -314,5 +314,20 @@ TEST_F(GamePlaySceneTest, EachLevelStartsInItsFirstFormOfTheSavedRobot) {
   }
 }
 
+// A save that holds only the robot's number (written before the shop stored its index too)
+// still plays that robot; out-of-range numbers fall back to robot 1.
+TEST_F(GamePlaySceneTest, WithoutASavedIndexTheSelectedRobotNumberPicksTheForms) {
+  const std::vector<std::pair<int, int>> cases = {{3, 2}, {5, 4}, {0, 0}, {6, 0}};
+  for (const auto& [number, index] : cases) {
+    SCOPED_TRACE("selectedRat " + std::to_string(number));
+    store.DeleteKey(pref_keys::kPlayerId);
+    store.SetInt(pref_keys::kSelectedRat, number);
+    Load();
+    const PlayerController* form = controller->currentPlayerController.Get();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->playerIndex, index);
+  }
+}
+
 }  // namespace
 }  // namespace sb::testing

@@ -178,6 +178,7 @@ TEST_F(BusSelectionTest, PlayingAnOwnedRobotStoresItAndLoadsTheModesSceneAfterOn
     log.Clear();
     shop().SelectVehicle();
     EXPECT_EQ(store.GetInt(pref_keys::kSelectedRat, 0), 4);
+    EXPECT_EQ(store.GetInt(pref_keys::kPlayerId, -1), 3);
     EXPECT_TRUE(log.Contains("SelectedRobot4"));
     EXPECT_THAT(out.lines, ElementsAre("ad interstitial 5", "ad banner hide normal",
                                        "ad banner show 1 rectangle", "event User_Selected_Robot4"));
@@ -205,6 +206,7 @@ TEST_F(BusSelectionTest, PlayingARobotNotOwnedKeepsThePreviousOneAndStillLoads) 
   shop().SelectVehicle();
   EXPECT_TRUE(log.Contains("Please puy the Bus first"));
   EXPECT_EQ(store.GetInt(pref_keys::kSelectedRat, 0), 1);
+  EXPECT_FALSE(store.HasKey(pref_keys::kPlayerId));
   EXPECT_TRUE(out.Has("event User_Selected_Robot3"));
   Seconds(1.6);
   EXPECT_EQ(ActiveScene(), "GamePlay");
