@@ -11,6 +11,10 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "services/consent_script.h"
+#include "services/daily_bonus.h"
+#include "services/daily_bonus_time.h"
+#include "ui/type_writer.h"
 
 namespace sb {
 namespace {
@@ -145,7 +149,75 @@ void CheckSkins(const CheckedFile& file, Reporter& report) {
   }
 }
 
-[[maybe_unused]] const bool registered = (AddAssetCheck(&CheckDesign), true);
+// Components that exist once their object is loaded active (an inactive one never wakes).
+template <class T>
+bool LoadsActive(const CheckedFile& file) {
+  const std::vector<T*> all = ComponentsIn<T>(file);
+  return std::any_of(all.begin(), all.end(),
+                     [](const T* t) { return t->gameObject().activeInHierarchy(); });
+}
+
+// A component that relies on another one: the daily bonus reads the time since the last claim
+// from a TimeManagement, which keeps its object across loads, so one in an earlier scene of the
+// build list serves; the objective is typed by the scene's own TypeWriter.
+struct Companion {
+  std::string type;
+  std::vector<std::string> (*users)(const CheckedFile&);  // paths of the components that rely
+  bool (*present)(const CheckedFile&);
+  bool earlierScenesServe;
+  std::string message;
+};
+
+template <class T>
+std::vector<std::string> PathsOf(const CheckedFile& file) {
+  std::vector<std::string> out;
+  for (const T* t : ComponentsIn<T>(file)) out.push_back(t->gameObject().Path());
+  return out;
+}
+
+const std::vector<Companion>& Companions() {
+  static const std::vector<Companion> companions = {
+      {"DailyBonus", &PathsOf<DailyBonus>, &LoadsActive<TimeManagement>, true,
+       "no TimeManagement in this scene or an earlier one of the build list; the daily bonus "
+       "could never measure the time since the last claim, so no bonus after the first would "
+       "be offered"},
+      {"GameplayController", &PathsOf<GameplayController>, &LoadsActive<TypeWriter>, false,
+       "no TypeWriter in the scene; the level's objective would never be typed"},
+  };
+  return companions;
+}
+
+void CheckCompanions(const std::vector<CheckedFile>& scenes, std::vector<std::string>& problems) {
+  for (const Companion& companion : Companions()) {
+    bool servedEarlier = false;  // by a scene before this one in the build list
+    for (const CheckedFile& scene : scenes) {
+      const bool here = companion.present(scene);
+      const bool served =
+          here || (companion.earlierScenesServe && servedEarlier && scene.buildIndex >= 0);
+      if (!served)
+        for (const std::string& path : companion.users(scene))
+          problems.push_back(scene.file + ": " + path + ": " + companion.type + ": " +
+                             companion.message);
+      if (here && scene.buildIndex >= 0) servedEarlier = true;
+    }
+  }
+}
+
+// The consent screen starts the daily bonus by activating the object its field names.
+void CheckConsent(const CheckedFile& file, Reporter& report) {
+  for (const ConsentScript* consent : ComponentsIn<ConsentScript>(file)) {
+    const GameObject* bonus = consent->DailyBonus.Get();
+    if (!bonus)
+      report.At(consent->gameObject(),
+                "ConsentScript.DailyBonus: none; the consent would never start the daily bonus");
+    else if (!bonus->GetComponent<DailyBonus>())
+      report.At(consent->gameObject(), "ConsentScript.DailyBonus: " + bonus->Path() +
+                                           " holds no DailyBonus; the consent would start none");
+  }
+}
+
+[[maybe_unused]] const bool registered =
+    (AddAssetCheck(&CheckDesign), AddBuildCheck(&CheckCompanions), true);
 
 }  // namespace
 
@@ -154,6 +226,7 @@ void CheckDesign(const CheckedFile& file, std::vector<std::string>& problems) {
   CheckTransformationObjects(file, report);
   CheckSpawnMarkers(file, report);
   CheckSkins(file, report);
+  CheckConsent(file, report);
   if (!file.prefab && std::find(kGameplaySceneNames.begin(), kGameplaySceneNames.end(),
                                 file.name) != kGameplaySceneNames.end())
     CheckStorableLevels(file, report);

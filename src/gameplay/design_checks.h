@@ -8,7 +8,9 @@
 // the game's library loads. Rules about one component alone live with that component (the
 // enemy's explosions and gun, the gun's rate, the traffic car's wheels); these are the ones
 // that span a scene: transformation cameras, spawn markers against levels, the levels the menus
-// can reach, and the skin sets against their materials.
+// can reach, the skin sets against their materials and the consent's daily bonus; and, across
+// the build list, the components a component relies on (a daily bonus needs a TimeManagement in
+// its scene or an earlier one, a level its TypeWriter).
 
 #include <string>
 #include <vector>

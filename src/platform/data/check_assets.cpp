@@ -1,6 +1,8 @@
 #include "platform/data/check_assets.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <set>
 
 #include "platform/core/asset.h"
@@ -40,8 +42,24 @@ std::vector<AssetCheck>& AddedChecks() {
   return checks;
 }
 
+std::vector<BuildCheck>& AddedBuildChecks() {
+  static std::vector<BuildCheck> checks;
+  return checks;
+}
+
 void RunAddedChecks(const CheckedFile& file, std::vector<std::string>& problems) {
   for (AssetCheck check : AddedChecks()) check(file, problems);
+}
+
+// The build list's scenes in its order, then the others by name.
+void RunBuildChecks(std::vector<CheckedFile> scenes, std::vector<std::string>& problems) {
+  std::stable_sort(scenes.begin(), scenes.end(), [](const CheckedFile& a, const CheckedFile& b) {
+    const auto key = [](const CheckedFile& f) {
+      return f.buildIndex < 0 ? std::numeric_limits<int>::max() : f.buildIndex;
+    };
+    return key(a) < key(b);
+  });
+  for (BuildCheck check : AddedBuildChecks()) check(scenes, problems);
 }
 
 }  // namespace
@@ -55,13 +73,21 @@ void AddAssetCheck(AssetCheck check) {
   if (check) AddedChecks().push_back(check);
 }
 
+void AddBuildCheck(BuildCheck check) {
+  if (check) AddedBuildChecks().push_back(check);
+}
+
 std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
-  std::vector<std::string> problems = ReadBuildList(assetsRoot).errors;
+  const BuildList buildList = ReadBuildList(assetsRoot);
+  std::vector<std::string> problems = buildList.errors;
   std::set<const Asset*> before;
   for (const auto& a : Assets::All()) before.insert(a.get());
   {
     Engine engine;
     JsonSceneSource source(engine, assetsRoot);
+    // The scenes that built stay until the checks across scenes have run.
+    std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<CheckedFile> builtScenes;
     for (const auto& relative : FilesIn(assetsRoot / "scenes", {".json"})) {
       const std::string name = NameOf(relative);
       if (!IsValidSceneName(name)) {
@@ -76,12 +102,18 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
         problems.push_back(error);
         continue;
       }
-      Scene scene(name, -1);
-      std::vector<std::string> built = source.BuildAll(*data, scene);
+      const auto listed = std::find(buildList.scenes.begin(), buildList.scenes.end(), name);
+      const int buildIndex = listed == buildList.scenes.end()
+                                 ? -1
+                                 : static_cast<int>(listed - buildList.scenes.begin());
+      auto scene = std::make_unique<Scene>(name, buildIndex);
+      std::vector<std::string> built = source.BuildAll(*data, *scene);
       if (built.empty()) {
-        CheckedFile file{source.DisplayPath("scenes" / relative), name, false, {}};
-        for (const GameObject* root : scene.rootObjects()) file.roots.push_back(root);
+        CheckedFile file{source.DisplayPath("scenes" / relative), name, false, {}, buildIndex};
+        for (const GameObject* root : scene->rootObjects()) file.roots.push_back(root);
         RunAddedChecks(file, problems);
+        builtScenes.push_back(std::move(file));
+        scenes.push_back(std::move(scene));
       }
       for (std::string& p : built) problems.push_back(std::move(p));
     }
@@ -97,6 +129,7 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
         RunAddedChecks({source.DisplayPath("prefabs" / relative), name, true, {root}}, problems);
       for (std::string& p : loaded) problems.push_back(std::move(p));
     }
+    RunBuildChecks(std::move(builtScenes), problems);
     for (const AssetKind* kind : AssetKinds::All()) {
       for (const auto& relative : FilesIn(assetsRoot / kind->folder, kind->extensions)) {
         const std::string name = NameOf(relative);

@@ -15,12 +15,19 @@ struct CheckedFile {
   std::string name;  // the scene's or the prefab's name: "GamePlay", "enemies/soldier"
   bool prefab = false;
   std::vector<const GameObject*> roots;  // a prefab has one
+  int buildIndex = -1;                   // the scene's build position; -1 when it isn't listed
 };
 
 // Checks that know more than the data layer (a game's designer rules) add themselves here; each
 // appends its problems, "FILE: PATH: message", for every file --check built.
 using AssetCheck = void (*)(const CheckedFile& file, std::vector<std::string>& problems);
 void AddAssetCheck(AssetCheck check);
+
+// Checks across scenes (what one scene relies on an earlier one for) add themselves here; they
+// get every scene that built, the build list's in its order first, then the unlisted ones.
+using BuildCheck = void (*)(const std::vector<CheckedFile>& scenes,
+                            std::vector<std::string>& problems);
+void AddBuildCheck(BuildCheck check);
 
 // Every component of type T in the file, inactive objects included.
 template <class T>
