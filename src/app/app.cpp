@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/autoplay.h"
+#include "app/bake_navmesh.h"
 #include "app/scene_reporter.h"
 #include "app/script_feed.h"
 #include "app/script_runner.h"
@@ -174,6 +175,7 @@ void App::AddSystems() {
   engine_->AddSystem<AudioSystem>();  // silent; the window puts the mixer in
   engine_->AddSystem<PhysicsWorld>();
   NavMeshSystemDef nav;
+  nav.shippedDirectory = options_.assetsDir / "navmesh";
   nav.cacheDirectory = options_.dataDir / "navmesh";
   engine_->AddSystem<NavMeshSystem>(nav);
   engine_->AddSystem<CursorSystem>(kGameplayScenes);
@@ -222,8 +224,8 @@ void App::InstallServices() {
 // What became due while the game wasn't running is shown once, now.
 void App::ShowDueNotifications() {
   for (const PendingNotification& p : installed_->notifications->TakeDue())
-    output_.Line("notify show " + std::to_string(p.record.id) + " " +
-                 QuoteText(p.record.title) + " " + QuoteText(p.record.message));
+    output_.Line("notify show " + std::to_string(p.record.id) + " " + QuoteText(p.record.title) +
+                 " " + QuoteText(p.record.message));
 }
 
 void App::InstallScenes() {
@@ -326,6 +328,7 @@ int RunMain(int argc, char** argv) {
   if (const int status = ParseCommandLine(argc, argv, options, std::cout, std::cerr); status >= 0)
     return status;
   if (options.check) return RunCheck(options, std::cout);
+  if (options.bakeNavMesh) return RunBakeNavMesh(options, std::cout);
   if (options.notifications) return RunListNotifications(options, std::cout);
   std::ifstream file;
   std::istream* script = nullptr;

@@ -70,6 +70,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   cli.add_option("--script", o.script, "Automation script to run ('-' for standard input)")
       ->type_name("FILE");
   cli.add_flag("--check", o.check, "Validate every scene, prefab and clip file, then exit");
+  cli.add_flag("--bake-navmesh", o.bakeNavMesh,
+               "Bake every scene's navigation mesh into the assets folder, then exit");
   cli.add_flag("--notifications", o.notifications,
                "List the pending notifications with their due local time, then exit");
   cli.add_option("--data-dir", dataDir,

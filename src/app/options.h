@@ -9,6 +9,7 @@
 //   --analytics-status NAME  --notifications (list pending, exit)     --help
 //   --autoplay              with --headless: the bot plays (autoplay.h), after the script if any
 //   --runs N                the bot's runs (default 1)
+//   --bake-navmesh          bake the scenes' navigation meshes into assets/navmesh, exit
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@ struct AppOptions {
   bool headless = false;
   std::string script;  // empty: none; "-": standard input
   bool check = false;
+  bool bakeNavMesh = false;    // bake every scene's navigation mesh into assets/navmesh, exit
   bool notifications = false;  // list the pending notifications and exit
   std::filesystem::path dataDir;
   std::filesystem::path assetsDir;

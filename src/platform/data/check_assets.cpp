@@ -109,7 +109,14 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
       auto scene = std::make_unique<Scene>(name, buildIndex);
       std::vector<std::string> built = source.BuildAll(*data, *scene);
       if (built.empty()) {
-        CheckedFile file{source.DisplayPath("scenes" / relative), name, false, {}, buildIndex};
+        CheckedFile file{source.DisplayPath("scenes" / relative),
+                         name,
+                         false,
+                         {},
+                         buildIndex,
+                         assetsRoot,
+                         source.DisplayPath("")};
+        if (!file.shownRoot.empty() && file.shownRoot.back() == '/') file.shownRoot.pop_back();
         for (const GameObject* root : scene->rootObjects()) file.roots.push_back(root);
         RunAddedChecks(file, problems);
         builtScenes.push_back(std::move(file));

@@ -16,6 +16,9 @@ struct CheckedFile {
   bool prefab = false;
   std::vector<const GameObject*> roots;  // a prefab has one
   int buildIndex = -1;                   // the scene's build position; -1 when it isn't listed
+  // For checks of the files that go with it: the assets folder, and how problems name it.
+  std::filesystem::path assetsRoot;
+  std::string shownRoot;  // "assets"
 };
 
 // Checks that know more than the data layer (a game's designer rules) add themselves here; each

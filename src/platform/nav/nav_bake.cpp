@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/data/field_codecs.h"
 
 namespace sb {
@@ -484,6 +486,14 @@ bool Deserialize(const std::vector<unsigned char>& in, NavMeshData& d, std::stri
   return true;
 }
 
+int UsableCores() {
+  // The cores this process may run on (taskset, a container's cpuset), not the machine's.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 bool BakeNavMesh(const NavGeometry& g, const NavMeshBakeSettings& s, NavBakeOutput& out,
                  std::string& error) {
   out = NavBakeOutput{};
@@ -506,8 +516,7 @@ bool BakeNavMesh(const NavGeometry& g, const NavMeshBakeSettings& s, NavBakeOutp
     for (int i = next++; i < count; i = next++)
       BakeTile(g, c, s, i % across, i / across, tiles[i], errors[i]);
   };
-  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                 std::min(kMaxBakeThreads, count));
+  const int threads = std::clamp(UsableCores(), 1, std::min(kMaxBakeThreads, count));
   std::vector<std::thread> pool;
   for (int i = 1; i < threads; ++i) pool.emplace_back(work);
   work();

@@ -34,9 +34,13 @@ struct NavBakeOutput {
 };
 
 // False with the reason when Recast fails; geometry with nothing walkable is a success with no
-// tiles. Areas of more than kMaxNavCells cells are coarsened to fit (with a warning).
+// tiles. Tiles bake on at most UsableCores() threads. Areas of more than kMaxNavCells cells are
+// coarsened to fit (with a warning).
 bool BakeNavMesh(const NavGeometry& geometry, const NavMeshBakeSettings& settings,
                  NavBakeOutput& out, std::string& error);
+
+// The cores the bake may use: those this process is allowed to run on.
+int UsableCores();
 
 inline constexpr long long kMaxNavCells = 2048ll * 2048ll;
 inline constexpr int kNavTileCells = 32;

@@ -147,9 +147,14 @@ void Add(const Collider& c, Builder& builder) {
 }  // namespace
 
 NavGeometry CollectStaticGeometry(const Scene& scene) {
+  const std::vector<GameObject*> roots = scene.rootObjects();
+  return CollectStaticGeometry(std::vector<const GameObject*>(roots.begin(), roots.end()));
+}
+
+NavGeometry CollectStaticGeometry(const std::vector<const GameObject*>& roots) {
   NavGeometry out;
   Builder builder(out);
-  for (GameObject* root : scene.rootObjects()) {
+  for (const GameObject* root : roots) {
     root->VisitDepthFirst(false, [&](const GameObject& o) {
       for (Collider* c : o.GetComponents<Collider>())
         if (IsStatic(*c)) Add(*c, builder);

@@ -38,6 +38,7 @@ struct NavGeometry {
 };
 
 NavGeometry CollectStaticGeometry(const Scene& scene);
+NavGeometry CollectStaticGeometry(const std::vector<const GameObject*>& roots);
 
 // 64-bit FNV-1a, for cache keys.
 uint64_t HashBytes(const void* data, std::size_t size, uint64_t seed = 14695981039346656037ull);

@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
+#include "platform/nav/nav_ahead.h"
 #include "platform/nav/nav_bake.h"
 #include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_geometry.h"
@@ -18,52 +19,8 @@
 namespace sb {
 namespace {
 
-// Bumped whenever the bake's output for the same input changes.
-constexpr uint32_t kBakeFormat = 1;
 constexpr int kQueryNodes = 2048;
 constexpr float kMinCrowdRadius = 0.5f;
-
-uint64_t BakeKey(const NavGeometry& g, const NavMeshBakeSettings& s) {
-  const uint32_t versions[2] = {kBakeFormat, static_cast<uint32_t>(DT_NAVMESH_VERSION)};
-  const float settings[6] = {s.agentRadius,   s.agentHeight, s.agentMaxClimb,
-                             s.agentMaxSlope, s.cellSize,    s.cellHeight};
-  uint64_t h = HashBytes(versions, sizeof versions);
-  h = HashBytes(settings, sizeof settings, h);
-  h = HashBytes(g.vertices.data(), g.vertices.size() * sizeof(float), h);
-  h = HashBytes(g.triangles.data(), g.triangles.size() * sizeof(int), h);
-  for (const NavSolid& solid : g.solids) {
-    h = HashBytes(&solid.center, sizeof solid.center, h);
-    h = HashBytes(solid.axes, sizeof solid.axes, h);
-    h = HashBytes(&solid.halfExtents, sizeof solid.halfExtents, h);
-  }
-  return h;
-}
-
-// The scene's enabled NavMeshSettings on an active object (the first, if a designer put in
-// several), checked.
-NavMeshBakeSettings SettingsOf(const Scene& scene) {
-  const NavMeshSettings* found = nullptr;
-  int count = 0;
-  for (GameObject* root : scene.rootObjects()) {
-    root->VisitDepthFirst(false, [&](const GameObject& o) {
-      for (NavMeshSettings* s : o.GetComponents<NavMeshSettings>()) {
-        if (!s->enabled()) continue;
-        if (!found) found = s;
-        ++count;
-      }
-      return true;
-    });
-  }
-  if (!found) return DefaultNavMeshBakeSettings();
-  const std::string where = "NavMeshSettings on " + found->gameObject().Path();
-  if (count > 1)
-    Log::Warning("scene '" + scene.name() + "' has " + std::to_string(count) +
-                 " NavMeshSettings; baking with the one on " + found->gameObject().Path());
-  std::vector<std::string> warnings;
-  const NavMeshBakeSettings s = Validated(found->ToBakeSettings(), where, warnings);
-  for (const std::string& w : warnings) Log::Warning(w);
-  return s;
-}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -239,35 +196,48 @@ NavMeshSystem* NavMeshSystem::Find() {
   return engine ? engine->GetSystem<NavMeshSystem>() : nullptr;
 }
 
+// The mesh from a file in the cache's format, if it holds the bake for key and Detour takes it.
+// A damaged file is reported; a missing or stale one is not (the caller bakes instead).
+bool NavMeshSystem::Impl::UseFile(const std::filesystem::path& file, uint64_t key,
+                                  NavMeshData& data) {
+  std::string why;
+  std::vector<unsigned char> bytes;
+  NavCacheRead read = ReadNavCache(file, key, bytes, why);
+  if (read == NavCacheRead::Hit && !Deserialize(bytes, data, why)) read = NavCacheRead::Damaged;
+  if (read == NavCacheRead::Hit && !UseData(data)) {
+    read = NavCacheRead::Damaged;
+    why = "Detour refused its data";
+  }
+  if (read == NavCacheRead::Damaged)
+    Log::Warning("navigation mesh file " + file.string() + " is damaged (" + why + "); not used");
+  if (read != NavCacheRead::Hit) data = NavMeshData{};
+  return read == NavCacheRead::Hit;
+}
+
 void NavMeshSystem::Bake(Scene& scene) {
   Impl& w = *impl_;
   const auto start = std::chrono::steady_clock::now();
-  const NavGeometry geometry = CollectStaticGeometry(scene);
-  const NavMeshBakeSettings settings = SettingsOf(scene);
-  const uint64_t key = BakeKey(geometry, settings);
+  const std::vector<GameObject*> roots = scene.rootObjects();
+  std::vector<std::string> warnings;
+  const NavBakeSource source = NavBakeSourceOf(
+      std::vector<const GameObject*>(roots.begin(), roots.end()), scene.name(), warnings);
+  for (const std::string& warning : warnings) Log::Warning(warning);
+  const NavGeometry& geometry = source.geometry;
+  const NavMeshBakeSettings& settings = source.settings;
+  const uint64_t key = source.key;
   NavMeshBakeInfo info;
   info.scene = scene.name();
   info.triangles = geometry.triangleCount();
 
+  NavMeshData data;
+  // The mesh shipped with the game first, so a fresh install doesn't bake on first play.
+  if (!w.def.shippedDirectory.empty() && !geometry.empty() &&
+      w.UseFile(w.def.shippedDirectory / (scene.name() + ".navmesh"), key, data))
+    info.fromCache = info.shipped = true;
   const bool caching = !w.def.cacheDirectory.empty() && !geometry.empty();
   const std::filesystem::path file =
       caching ? NavCachePath(w.def.cacheDirectory, scene.name()) : std::filesystem::path();
-  NavMeshData data;
-  if (caching) {
-    std::string why;
-    std::vector<unsigned char> bytes;
-    NavCacheRead read = ReadNavCache(file, key, bytes, why);
-    if (read == NavCacheRead::Hit && !Deserialize(bytes, data, why)) read = NavCacheRead::Damaged;
-    if (read == NavCacheRead::Hit && !w.UseData(data)) {
-      read = NavCacheRead::Damaged;
-      why = "Detour refused its data";
-    }
-    if (read == NavCacheRead::Hit)
-      info.fromCache = true;
-    else if (read == NavCacheRead::Damaged)
-      Log::Warning("navigation mesh cache " + file.string() + " is damaged (" + why +
-                   "); baking again");
-  }
+  if (caching && !info.fromCache && w.UseFile(file, key, data)) info.fromCache = true;
   if (!info.fromCache) {
     NavBakeOutput out;
     std::string error;

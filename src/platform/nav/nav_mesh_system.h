@@ -18,6 +18,9 @@
 // threads that are done before Bake returns. A scene with nothing walkable gets an empty mesh:
 // its agents stay where they are and report no path.
 //
+// Shipped meshes: with a shippedDirectory, a scene's mesh baked ahead (nav_ahead.h) is read
+// from there when it is current; otherwise the cache below, then a bake.
+//
 // The cache: a bake slower than cacheThresholdMs is written to cacheDirectory (the game uses
 // DATA_DIR/navmesh), one file per scene, keyed by a hash of the geometry and settings it was
 // baked from. A later load with the same key reads the file instead of baking; a file that is
@@ -37,17 +40,19 @@ namespace sb {
 class NavMeshAgent;
 
 struct NavMeshSystemDef {
-  std::filesystem::path cacheDirectory;  // empty: no cache
-  double cacheThresholdMs = 50.0;        // bakes at least this slow are cached
-  int initialCapacity = 32;              // crowd slots before the first growth
+  std::filesystem::path shippedDirectory;  // meshes baked ahead (nav_ahead.h); empty: none
+  std::filesystem::path cacheDirectory;    // empty: no cache
+  double cacheThresholdMs = 50.0;          // bakes at least this slow are cached
+  int initialCapacity = 32;                // crowd slots before the first growth
 };
 
 NavMeshSystemDef DefaultNavMeshSystemDef();
 
 struct NavMeshBakeInfo {
   std::string scene;
-  bool fromCache = false;
-  bool cached = false;  // written to the cache by this bake
+  bool fromCache = false;  // read from a file, shipped or cached
+  bool shipped = false;    // the one shipped with the game
+  bool cached = false;     // written to the cache by this bake
   double milliseconds = 0.0;
   int polygons = 0;   // 0: nothing walkable
   int triangles = 0;  // of the source geometry

@@ -51,6 +51,7 @@ struct NavMeshSystem::Impl {
 
   // The mesh from baked data (no tiles: a mesh with nothing on it); false if Detour refuses it.
   bool UseData(const NavMeshData& data);
+  bool UseFile(const std::filesystem::path& file, uint64_t key, NavMeshData& data);
   void DropMesh();  // agents leave the crowd and wait for the next mesh
 
   // Crowd slots; -1 if the agent can't be added even after growing.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "nav_fixture.h"
+#include "platform/nav/nav_ahead.h"
 #include "platform/nav/nav_bake.h"
 #include "platform/nav/nav_cache.h"
 
@@ -283,6 +284,91 @@ TEST(NavCachePath, SceneNamesBecomeSafeFileNames) {
   EXPECT_EQ(odd.filename().string().rfind("______etc_passwd-", 0), 0u) << odd;
   // Names that clean up alike still get files of their own.
   EXPECT_NE(NavCachePath(dir, "a/b"), NavCachePath(dir, "a_b"));
+}
+
+// Meshes baked ahead and shipped: read before the cache, never written, checked by key.
+class ShippedTest : public CacheTest {
+ protected:
+  NavMeshBakeInfo LoadLevel(float blockX) {
+    Engine engine;
+    NavMeshSystemDef def;
+    def.shippedDirectory = dir / "shipped";
+    def.cacheDirectory = dir / "navmesh";
+    def.cacheThresholdMs = 0.0;
+    auto& nav = engine.AddSystem<NavMeshSystem>(def);
+    Scene& scene = engine.scenes().GetActiveScene();
+    GameObject& ground = scene.CreateObject("Ground");
+    ground.transform().SetLocalScale(Vec3(3, 1, 3));
+    ground.AddComponent<MeshCollider>().primitive = MeshPrimitive::Plane;
+    GameObject& block = scene.CreateObject("Block");
+    block.transform().SetPosition(Vec3(blockX, 1, 0));
+    block.AddComponent<BoxCollider>().size = Vec3(4, 2, 4);
+    nav.Bake(scene);
+    EXPECT_TRUE(nav.hasMesh());
+    return nav.lastBake();
+  }
+  // Ships what a bake of the level with the block at blockX wrote to the cache.
+  void Ship(float blockX) {
+    BakeLevel(blockX);
+    fs::create_directories(dir / "shipped");
+    fs::rename(CacheFile(), dir / "shipped" / "Untitled.navmesh");
+  }
+};
+
+TEST_F(ShippedTest, ACurrentShippedMeshIsReadAndNothingIsBakedOrCached) {
+  Ship(0.0f);
+  const NavMeshBakeInfo info = LoadLevel(0.0f);
+  EXPECT_TRUE(info.fromCache);
+  EXPECT_TRUE(info.shipped);
+  EXPECT_FALSE(info.cached);
+  EXPECT_FALSE(fs::exists(CacheFile()));
+  EXPECT_FALSE(Warned());
+}
+
+TEST_F(ShippedTest, AStaleShippedMeshFallsBackToABakeAndIsLeftAlone) {
+  Ship(0.0f);
+  const std::vector<char> shipped = ReadAll(dir / "shipped" / "Untitled.navmesh");
+  const NavMeshBakeInfo info = LoadLevel(3.0f);
+  EXPECT_FALSE(info.shipped);
+  EXPECT_TRUE(info.cached);
+  EXPECT_EQ(ReadAll(dir / "shipped" / "Untitled.navmesh"), shipped);
+  EXPECT_FALSE(Warned());
+}
+
+TEST_F(ShippedTest, ADamagedShippedMeshIsReportedAndBakedAround) {
+  Ship(0.0f);
+  std::vector<char> bytes = ReadAll(dir / "shipped" / "Untitled.navmesh");
+  bytes[bytes.size() - 7] ^= 0x40;
+  WriteAll(dir / "shipped" / "Untitled.navmesh", bytes);
+  const NavMeshBakeInfo info = LoadLevel(0.0f);
+  EXPECT_FALSE(info.shipped);
+  EXPECT_TRUE(Warned());
+  EXPECT_TRUE(log.AnyContaining((dir / "shipped" / "Untitled.navmesh").string()));
+}
+
+TEST_F(ShippedTest, TheCheckTellsMissingStaleDamagedAndCurrentApart) {
+  Engine engine;
+  Scene& scene = engine.scenes().GetActiveScene();
+  GameObject& ground = scene.CreateObject("Ground");
+  ground.transform().SetLocalScale(Vec3(3, 1, 3));
+  ground.AddComponent<MeshCollider>().primitive = MeshPrimitive::Plane;
+  GameObject& block = scene.CreateObject("Block");
+  block.transform().SetPosition(Vec3(0, 1, 0));
+  block.AddComponent<BoxCollider>().size = Vec3(4, 2, 4);
+  const std::vector<GameObject*> roots = scene.rootObjects();
+  std::vector<std::string> warnings;
+  const uint64_t key = NavBakeSourceOf({roots.begin(), roots.end()}, "Untitled", warnings).key;
+  const fs::path file = ShippedNavMeshPath(dir, "Untitled");
+  EXPECT_EQ(file, dir / "navmesh" / "Untitled.navmesh");
+  EXPECT_NE(CheckShippedNavMesh(file, key).find("missing"), std::string::npos);
+  BakeLevel(0.0f);  // writes dir/navmesh/Untitled-HASH.navmesh
+  fs::rename(CacheFile(), file);
+  EXPECT_EQ(CheckShippedNavMesh(file, key), "");
+  EXPECT_NE(CheckShippedNavMesh(file, key + 1).find("stale"), std::string::npos);
+  std::vector<char> bytes = ReadAll(file);
+  bytes.resize(bytes.size() / 2);
+  WriteAll(file, bytes);
+  EXPECT_NE(CheckShippedNavMesh(file, key).find("damaged"), std::string::npos);
 }
 
 }  // namespace
