@@ -2,9 +2,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -26,6 +28,7 @@
 #include "platform/input/input.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/font.h"
 #include "platform/services/services.h"
 #include "platform/store/sqlite_preference_store.h"
 #include "platform/tween/tween_engine.h"
@@ -297,8 +300,34 @@ void App::Shutdown() {
   Log::SetConsoleEnabled(true);
 }
 
+// The interface's fonts, which the scene checks don't reach: the window would read them.
+void CheckFonts(const std::filesystem::path& assetsDir, std::vector<std::string>& problems) {
+  std::error_code ec;
+  const std::filesystem::path dir = assetsDir / "fonts";
+  if (!std::filesystem::is_directory(dir, ec)) return;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ttf" || ext == ".TTF") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& file : files) {
+    const std::string shown = assetsDir.filename().string() + "/fonts/" + file.filename().string();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    std::string why;
+    if (!in.is_open())
+      problems.push_back(shown + ": can't be opened");
+    else if (!CheckTrueTypeData(bytes.data(), bytes.size(), why))
+      problems.push_back(shown + ": not a usable TrueType font: " + why);
+  }
+}
+
 int RunCheck(const AppOptions& options, std::ostream& out) {
-  const std::vector<std::string> problems = CheckAssets(options.assetsDir);
+  std::vector<std::string> problems = CheckAssets(options.assetsDir);
+  CheckFonts(options.assetsDir, problems);
+  std::sort(problems.begin(), problems.end());
   for (const std::string& p : problems) out << p << "\n";
   out.flush();
   return problems.empty() ? 0 : 1;

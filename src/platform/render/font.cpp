@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -40,7 +41,148 @@ struct Range {
 constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2010, 23},
                              {0x20AC, 1}, {0x2122, 1}, {0xFFFD, 1}};
 
+uint32_t Be16(const unsigned char* p) {
+  return uint32_t{p[0]} << 8 | p[1];
+}
+uint32_t Be32(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+struct Table {
+  uint32_t offset = 0, length = 0;
+  bool found = false;
+};
+
+std::string Hex(uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", n);
+  return text;
+}
+
+// One character-map subtable: its format's fixed part and arrays within what is left of the
+// map (stb reads format 4's glyph-id array through offsets of its own, within the subtable).
+bool CheckCharacterMap(const unsigned char* map, uint64_t room, uint32_t at, std::string& why) {
+  const std::string where = "the character map's subtable at " + Hex(at);
+  if (room < 4) {
+    why = where + " is cut short";
+    return false;
+  }
+  const uint32_t format = Be16(map);
+  uint64_t need = 0;
+  switch (format) {
+    case 0:
+      need = 6 + 256;
+      break;
+    case 6:
+      need = room >= 10 ? 10 + 2 * uint64_t{Be16(map + 8)} : 10;
+      break;
+    case 4: {
+      if (room < 14) break;
+      const uint64_t length = Be16(map + 2), segments = Be16(map + 6) / 2;
+      need = std::max<uint64_t>(length, 16 + 8 * segments);
+      break;
+    }
+    case 12:
+    case 13:
+      need = room >= 16 ? 16 + 12 * uint64_t{Be32(map + 12)} : 16;
+      break;
+    default:
+      return true;  // stb skips formats it doesn't know
+  }
+  if (need == 0 || need > room) {
+    why = where + " (format " + std::to_string(format) + ") runs past the end of its table";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool CheckTrueTypeData(const unsigned char* data, std::size_t size, std::string& why) {
+  if (size < 12) {
+    why = size == 0 ? "the file is empty" : "the file is shorter than a font header";
+    return false;
+  }
+  const uint32_t version = Be32(data);
+  if (version != 0x00010000u && version != 0x74727565u /* "true" */) {
+    why = "the file doesn't start as a TrueType font";
+    return false;
+  }
+  const uint32_t tables = Be16(data + 4);
+  if (12 + 16 * uint64_t{tables} > size) {
+    why =
+        "its table directory (" + std::to_string(tables) + " tables) runs past the end of the file";
+    return false;
+  }
+  Table cmap, head, hhea, hmtx, maxp, loca, glyf;
+  const struct {
+    const char* tag;
+    Table* table;
+    uint32_t minimum;
+  } wanted[] = {{"cmap", &cmap, 4}, {"head", &head, 54}, {"hhea", &hhea, 36}, {"hmtx", &hmtx, 4},
+                {"maxp", &maxp, 6}, {"loca", &loca, 2},  {"glyf", &glyf, 0}};
+  for (uint32_t i = 0; i < tables; ++i) {
+    const unsigned char* record = data + 12 + 16 * i;
+    const std::string tag(reinterpret_cast<const char*>(record), 4);
+    const uint32_t offset = Be32(record + 8), length = Be32(record + 12);
+    // Every table, used or not: a cut file loses the last ones first.
+    if (uint64_t{offset} + length > size) {
+      why = "its '" + tag + "' table (at " + Hex(offset) + ", " + std::to_string(length) +
+            " bytes) runs past the end of the file (" + std::to_string(size) + " bytes)";
+      return false;
+    }
+    for (const auto& w : wanted)
+      if (tag == w.tag && !w.table->found) *w.table = {offset, length, true};
+  }
+  for (const auto& w : wanted) {
+    if (!w.table->found) {
+      why = std::string("it has no '") + w.tag + "' table";
+      return false;
+    }
+    if (w.table->length < w.minimum) {
+      why = std::string("its '") + w.tag + "' table is " + std::to_string(w.table->length) +
+            " bytes, too short";
+      return false;
+    }
+  }
+  const uint32_t maps = Be16(data + cmap.offset + 2);
+  if (4 + 8 * uint64_t{maps} > cmap.length) {
+    why = "its character map lists more subtables than it holds";
+    return false;
+  }
+  for (uint32_t i = 0; i < maps; ++i) {
+    const uint32_t at = Be32(data + cmap.offset + 4 + 8 * i + 4);
+    if (at >= cmap.length) {
+      why = "its character map's subtable " + std::to_string(i) + " lies outside the map";
+      return false;
+    }
+    if (!CheckCharacterMap(data + cmap.offset + at, cmap.length - at, at, why)) return false;
+  }
+  const uint32_t glyphs = Be16(data + maxp.offset + 4);
+  const uint32_t metrics = Be16(data + hhea.offset + 34);
+  if (metrics == 0 || metrics > glyphs ||
+      4 * uint64_t{metrics} + 2 * uint64_t{glyphs - metrics} > hmtx.length) {
+    why = "its 'hmtx' table doesn't hold the metrics of its " + std::to_string(glyphs) + " glyphs";
+    return false;
+  }
+  const uint32_t locaFormat = Be16(data + head.offset + 50);
+  const uint32_t entry = locaFormat == 0 ? 2 : locaFormat == 1 ? 4 : 0;
+  if (entry == 0 || entry * (uint64_t{glyphs} + 1) > loca.length) {
+    why = "its 'loca' table doesn't hold the places of its " + std::to_string(glyphs) + " glyphs";
+    return false;
+  }
+  uint64_t last = 0;
+  for (uint32_t g = 0; g <= glyphs; ++g) {
+    const unsigned char* p = data + loca.offset + entry * g;
+    const uint64_t place = entry == 2 ? 2 * uint64_t{Be16(p)} : Be32(p);
+    if (place < last || place > glyf.length) {
+      why = "its glyph " + std::to_string(g) + " lies outside the 'glyf' table";
+      return false;
+    }
+    last = place;
+  }
+  return true;
+}
 
 struct Font::Info {
   stbtt_fontinfo font;
@@ -96,9 +238,12 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, std::string&
     f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   f->info_ = std::make_unique<Info>();
-  const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
-  if (f->data_.size() < 12 || offset < 0 ||
-      !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {
+  std::string why;
+  if (!CheckTrueTypeData(f->data_.data(), f->data_.size(), why)) {
+    error = path.string() + ": not a usable TrueType font: " + why;
+    return nullptr;
+  }
+  if (!stbtt_InitFont(&f->info_->font, f->data_.data(), 0)) {
     error = path.string() + ": not a TrueType font";
     return nullptr;
   }

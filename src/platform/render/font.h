@@ -62,6 +62,11 @@ class FontFace {
   float whiteU_, whiteV_;
 };
 
+// stb_truetype trusts every offset and count in the file: this checks the parts it reads (the
+// table directory, the tables it needs and their lengths, the character map it uses, the glyph
+// locations) against the data's size. False with what is wrong and where.
+bool CheckTrueTypeData(const unsigned char* data, std::size_t size, std::string& why);
+
 class Font {
  public:
   static std::unique_ptr<Font> Load(const std::filesystem::path& path, std::string& error);

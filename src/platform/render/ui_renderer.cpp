@@ -498,9 +498,13 @@ void UiRenderer::Impl::DrawText(const Text& text, const Rect& r, const std::opti
     std::string error;
     font = Font::Load(fontFile, error);
     if (!font) {
-      font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
-      if (!font) {
-        Log::Error("No font for the interface (" + fontFile.string() + "): texts are not drawn");
+      const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+      std::string systemError;
+      font = Font::Load(system, systemError);
+      if (font) {
+        Log::Warning(error + "; texts use " + system.string());
+      } else {
+        Log::Error("No font for the interface (" + error + "): texts are not drawn");
         fontMissing = true;
       }
     }
