@@ -128,6 +128,7 @@ int App::OpenWindow() {
   realStart_ = std::chrono::steady_clock::now();
   WindowedDef def = DefaultWindowedDef();
   def.fontFile = options_.assetsDir / "fonts" / "DejaVuSans.ttf";
+  def.window.iconFile = (options_.assetsDir / "icons" / "shiftbot_128.png").string();
   def.screenshotDir = options_.dataDir / "screenshots";
   std::string error;
   window_ = WindowedPlatform::Open(def, error);

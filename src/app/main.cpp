@@ -4,6 +4,8 @@
 #include "menus/application_quit.h"
 
 int main(int argc, char** argv) {
+  // The name the sound server and the desktop show for us.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Shiftbot");
   // The game's own quit ends a windowed run as closing the window does; a headless run has no
   // event queue, so there the request is only logged.
   sb::ApplicationQuit::SetHandler([] {

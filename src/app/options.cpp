@@ -66,6 +66,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
                      std::ostream& err) {
   CLI::App cli{"Shiftbot: a robot that turns into a car, a jet and an animal.", "shiftbot"};
   std::string seed, now, dataDir, assets;
+  cli.set_version_flag("--version", "shiftbot " SB_VERSION, "Print the version, then exit");
   cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
   cli.add_option("--script", o.script, "Automation script to run ('-' for standard input)")
       ->type_name("FILE");

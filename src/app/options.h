@@ -8,7 +8,7 @@
 //   --device-memory MB      --platform desktop|android         --now ISO-8601 with offset
 //   --analytics-status NAME  --notifications (list pending, exit)     --help
 //   --autoplay              with --headless: the bot plays (autoplay.h), after the script if any
-//   --runs N                the bot's runs (default 1)
+//   --runs N                the bot's runs (default 1)        --version
 //   --bake-navmesh          bake the scenes' navigation meshes into assets/navmesh, exit
 
 #include <cstdint>
@@ -41,7 +41,7 @@ struct AppOptions {
 };
 
 // Fills options; returns -1 to go on, else the exit status with its message already printed:
-// 0 after --help, 2 for a bad option or value, 1 when no assets folder can be found.
+// 0 after --help or --version, 2 for a bad option or value, 1 when no assets folder can be found.
 int ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::ostream& out,
                      std::ostream& err);
 

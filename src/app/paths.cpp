@@ -28,16 +28,23 @@ bool IsAssetsDir(const fs::path& dir) {
   return fs::is_regular_file(dir / "build.json", ec);
 }
 
+fs::path InstalledAssetsFromProgram() {
+  return SB_INSTALLED_ASSETS;
+}
+
 std::optional<fs::path> FindAssetsDir(const fs::path& executable, const fs::path& workingDir) {
-  if (!workingDir.empty() && IsAssetsDir(workingDir / "assets")) return workingDir / "assets";
   std::error_code ec;
   fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
+  if (!dir.empty()) {
+    const fs::path installed = (dir / InstalledAssetsFromProgram()).lexically_normal();
+    if (IsAssetsDir(installed)) return installed;
+  }
   for (int up = 0; up < 6 && !dir.empty(); ++up) {
     if (IsAssetsDir(dir / "assets")) return dir / "assets";
-    if (IsAssetsDir(dir / "share" / "shiftbot" / "assets")) return dir / "share/shiftbot/assets";
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
+  if (!workingDir.empty() && IsAssetsDir(workingDir / "assets")) return workingDir / "assets";
   return std::nullopt;
 }
 

@@ -181,5 +181,29 @@ TEST_F(OptionsTest, AssetsAreFoundFromTheWorkingDirectoryOrAboveTheProgram) {
   EXPECT_FALSE(FindAssetsDir("/nonexistent/bin/shiftbot", "/nonexistent").has_value());
 }
 
+TEST_F(OptionsTest, InstalledAssetsAreFoundFromTheProgramWhereverThePrefixIs) {
+  EXPECT_TRUE(InstalledAssetsFromProgram().is_relative()) << InstalledAssetsFromProgram();
+  // An unpacked copy: the prefix is anywhere, and it wins over the working directory's assets.
+  const fs::path program = dir / "unpacked" / "usr" / "bin" / "shiftbot";
+  const fs::path installed =
+      (program.parent_path() / InstalledAssetsFromProgram()).lexically_normal();
+  fs::create_directories(program.parent_path());
+  fs::create_directories(installed);
+  EXPECT_NE(FindAssetsDir(program, dir), installed);  // no build.json there yet
+  std::ofstream(installed / "build.json") << "{}";
+  EXPECT_EQ(FindAssetsDir(program, dir), installed);
+  // Through a symbolic link to the program, as from a launcher folder.
+  fs::create_directories(dir / "links");
+  fs::create_symlink(program, dir / "links" / "shiftbot");
+  std::ofstream(program) << "";
+  EXPECT_EQ(FindAssetsDir(dir / "links" / "shiftbot", "/"), installed);
+}
+
+TEST_F(OptionsTest, VersionPrintsTheVersionAndExitsZero) {
+  EXPECT_EQ(Parse({"--version"}), 0);
+  EXPECT_EQ(out.str().rfind("shiftbot ", 0), 0u) << out.str();
+  EXPECT_GT(out.str().size(), std::string("shiftbot \n").size()) << out.str();
+}
+
 }  // namespace
 }  // namespace sb

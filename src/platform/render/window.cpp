@@ -1,5 +1,7 @@
 #include "platform/render/window.h"
 
+#include <stb_image.h>
+
 #include <cstdlib>
 
 #include "platform/core/log.h"
@@ -28,6 +30,30 @@ bool StartVideo(std::string& error) {
   return false;
 }
 
+// Must be set before video starts; the player's own setting wins.
+void SetClassName(const std::string& name) {
+  if (name.empty()) return;
+  setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 0);
+}
+
+void SetIcon(SDL_Window* window, const std::string& file) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Warning("The window icon " + file + " could not be read: " + stbi_failure_reason());
+    return;
+  }
+  // RGBA bytes in memory order, whatever the machine's endianness.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+  stbi_image_free(pixels);
+}
+
 void StopVideo() {
   if (--videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -43,6 +69,7 @@ bool DisplayConfigured() {
 }
 
 std::unique_ptr<Window> Window::Create(const WindowDef& def, std::string& error) {
+  SetClassName(def.className);
   if (!StartVideo(error)) return nullptr;
   std::unique_ptr<Window> w(new Window());
   w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -70,6 +97,7 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def, std::string& error)
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  if (!def.iconFile.empty()) SetIcon(w->window_, def.iconFile);
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string("no OpenGL 3.3 core context on the ") + w->driver_ +

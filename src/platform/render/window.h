@@ -6,7 +6,8 @@
 // is letterboxed: a desktop window of any shape is filled.
 //
 //   WindowDef, DefaultWindowDef()     title, size (1280 x 720), resizable, vsync, fullscreen,
-//                                     hidden
+//                                     hidden, icon PNG, class name (X11 WM_CLASS, Wayland
+//                                     app id: what the desktop matches to our desktop entry)
 //   Window::Create(def, error)        null with a message when there is no display or no GL 3.3
 //   drawableSize()                    the framebuffer in pixels (may differ from the window's
 //                                     size on high-density screens)
@@ -32,6 +33,8 @@ struct WindowDef {
   bool vsync = true;
   bool fullscreen = false;
   bool hidden = false;
+  std::string iconFile;  // empty: none; a file that won't load is logged and skipped
+  std::string className = "shiftbot";
 };
 WindowDef DefaultWindowDef();
 
