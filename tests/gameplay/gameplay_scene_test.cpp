@@ -329,5 +329,36 @@ TEST_F(GamePlaySceneTest, WithoutASavedIndexTheSelectedRobotNumberPicksTheForms)
   }
 }
 
+// The slam's shake shows on the third-person camera of the robot and the animal: the follow
+// step keeps it on top of its own rotation instead of overwriting it before the frame is drawn,
+// and the camera is back on its follow once the shake is over.
+TEST_F(GamePlaySceneTest, TheCharacterCameraShakesOnASlam) {
+  for (const PlayerType form : {PlayerType::Robot, PlayerType::Animal}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    Load();
+    Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+    if (form == PlayerType::Animal) {
+      controller->MakeMeAnAnimal();
+      Seconds(2.2);  // the transformation; its end starts a slam of its own
+      ASSERT_EQ(controller->currentPlayerType, PlayerType::Animal);
+      Seconds(2.0);
+    } else {
+      Seconds(1.0);  // the start's own slam
+    }
+    const Transform& camera = Find("/CharacterCamera")->transform();
+    Seconds(0.5);
+    const Quat rest = camera.rotation();
+    controller->Slam();
+    float largest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+      Frames(1);
+      largest = std::max(largest, glm::degrees(glm::angle(glm::inverse(rest) * camera.rotation())));
+    }
+    EXPECT_GT(largest, 2.0f);
+    Seconds(1.0);
+    EXPECT_LT(glm::degrees(glm::angle(glm::inverse(rest) * camera.rotation())), 0.5f);
+  }
+}
+
 }  // namespace
 }  // namespace sb::testing

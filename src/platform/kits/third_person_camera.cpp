@@ -136,7 +136,14 @@ void ThirdPersonCamera::Follow(const Transform& t, float dt, bool snap) {
     if (hit) place = pivot + reach / length * hit->distance;
   }
   const Vec3 lookAt = t.position() + heading * s.lookAtOffset;
+  // Another's turn since the last step (a shake) stays on top of the new follow rotation.
+  const Quat current = transform().localRotation();
+  const Quat turn = snap || current == written_ ? Quat(1.0f, 0.0f, 0.0f, 0.0f)
+                                                : glm::inverse(followed_) * current;
   transform().SetPositionAndRotation(place, LookRotation(lookAt - place));
+  followed_ = transform().localRotation();
+  transform().SetLocalRotation(followed_ * turn);
+  written_ = transform().localRotation();
 }
 
 }  // namespace sb

@@ -17,7 +17,8 @@
 //   SetState(name)                    an unknown name is logged and changes nothing
 //   currentState                      the state's name (designer: the one to start in)
 //   yaw, pitch                        the orbit's angles
-// A ThirdPersonCharacter target moves relative to this camera's heading.
+// A ThirdPersonCharacter target moves relative to this camera's heading. A turn that something
+// else gives the camera between two of its steps (a shake tween) is kept on top of the follow.
 
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ class ThirdPersonCamera final : public ComponentOf<ThirdPersonCamera> {
   Vec3 smoothed_{0.0f};
   bool snap_ = true;
   Ref<Transform> introduced_;
+  Quat followed_{1.0f, 0.0f, 0.0f, 0.0f};  // the local rotation the follow itself chose
+  Quat written_{1.0f, 0.0f, 0.0f, 0.0f};   // what it wrote, with another's turn on top
 };
 
 }  // namespace sb

@@ -96,28 +96,37 @@ constexpr Plugin kRotation{&CaptureRotation, &RenderRotation};
 
 // ---- Shake ----------------------------------------------------------------------------------
 
+// The shake keeps what it last wrote (change) and its last offset (end), so that a transform
+// that something else placed in between (a follow camera) is shaken from its new rotation.
 void CaptureShake(Pool& pool, uint32_t slot, Object& target) {
-  pool.cold(slot).start = Pack(static_cast<Transform&>(target).localRotation());
+  Cold& c = pool.cold(slot);
+  c.start = Pack(static_cast<Transform&>(target).localRotation());
+  c.change = c.start;
+  c.end = Pack(Quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 // Offsets are keyframes at equal steps, the last one zero; each step eases from the last offset
 // (zero before the first) to the next. At the very end the start rotation is set exactly.
 void RenderShake(Pool& pool, uint32_t slot, Object& target, float, float t) {
-  const Cold& c = pool.cold(slot);
+  Cold& c = pool.cold(slot);
   auto& transform = static_cast<Transform&>(target);
+  if (transform.localRotation() != Unpack(c.change))
+    c.start = Pack(transform.localRotation() * glm::inverse(Unpack(c.end)));
   const Quat start = Unpack(c.start);
   const auto count = static_cast<int>(c.keys.size());
-  if (t >= 1.0f || count == 0) {
-    transform.SetLocalRotation(start);
-    return;
+  Quat offset(1.0f, 0.0f, 0.0f, 0.0f);
+  if (t < 1.0f && count > 0) {
+    const float steps = t * static_cast<float>(count);
+    const int k = std::min(static_cast<int>(steps), count - 1);
+    const float u = std::clamp(steps - static_cast<float>(k), 0.0f, 1.0f);
+    const Vec3 from = k == 0 ? Vec3(0.0f) : c.keys[k - 1];
+    Vec3 euler = from + (c.keys[k] - from) * EaseValue(pool.hot(slot).ease, u);
+    if (c.snapping) euler = Round(euler);
+    offset = QuatFromEuler(euler);
   }
-  const float steps = t * static_cast<float>(count);
-  const int k = std::min(static_cast<int>(steps), count - 1);
-  const float u = std::clamp(steps - static_cast<float>(k), 0.0f, 1.0f);
-  const Vec3 from = k == 0 ? Vec3(0.0f) : c.keys[k - 1];
-  Vec3 offset = from + (c.keys[k] - from) * EaseValue(pool.hot(slot).ease, u);
-  if (c.snapping) offset = Round(offset);
-  transform.SetLocalRotation(start * QuatFromEuler(offset));
+  transform.SetLocalRotation(t < 1.0f && count > 0 ? start * offset : start);
+  c.change = Pack(transform.localRotation());
+  c.end = Pack(offset);
 }
 
 constexpr Plugin kShake{&CaptureShake, &RenderShake};

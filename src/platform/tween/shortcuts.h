@@ -7,7 +7,8 @@
 //   Rotate, LocalRotate           world / local rotation to (or by) Euler angles, by RotateMode
 //   Scale                         local scale to a vector or a uniform factor
 //   ShakeRotation                 random local rotation offsets around the start, fading out,
-//                                 back exactly to the start; seeded by Random::Global()
+//                                 back exactly to the start; seeded by Random::Global(); a
+//                                 rotation set by others meanwhile becomes the new start
 
 #include "platform/core/transform.h"
 #include "platform/tween/tween.h"
