@@ -142,8 +142,16 @@ void ThirdPersonCamera::Follow(const Transform& t, float dt, bool snap) {
                                                 : glm::inverse(followed_) * current;
   transform().SetPositionAndRotation(place, LookRotation(lookAt - place));
   followed_ = transform().localRotation();
+  followedOnce_ = true;
   transform().SetLocalRotation(followed_ * turn);
   written_ = transform().localRotation();
+}
+
+Vec3 ThirdPersonCamera::followForward() const {
+  if (!followedOnce_) return transform().forward();
+  const Transform* parent = transform().parent();
+  const Quat world = parent ? parent->rotation() * followed_ : followed_;
+  return world * Vec3(0, 0, 1);
 }
 
 }  // namespace sb

@@ -75,6 +75,8 @@ class ThirdPersonCamera final : public ComponentOf<ThirdPersonCamera> {
   // The orbit
   float yaw() const { return yaw_; }
   float pitch() const;
+  // Where the follow looks, without another's turn on top: what a character moves relative to.
+  Vec3 followForward() const;
 
   void OnEnable() override;
   void Start() override;
@@ -94,6 +96,7 @@ class ThirdPersonCamera final : public ComponentOf<ThirdPersonCamera> {
   Ref<Transform> introduced_;
   Quat followed_{1.0f, 0.0f, 0.0f, 0.0f};  // the local rotation the follow itself chose
   Quat written_{1.0f, 0.0f, 0.0f, 0.0f};   // what it wrote, with another's turn on top
+  bool followedOnce_ = false;
 };
 
 }  // namespace sb

@@ -12,6 +12,7 @@
 #include "platform/data/field_codecs.h"
 #include "platform/kits/character_health_fields.h"
 #include "platform/kits/motion_support.h"
+#include "platform/kits/third_person_camera.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -163,7 +164,8 @@ void ThirdPersonCharacter::FixedUpdate() {
 Vec3 ThirdPersonCharacter::WishDirection() const {
   Vec3 forward(0, 0, 1), right(1, 0, 0);
   if (const Transform* view = cameraTransform.Get()) {
-    Vec3 f = Flatten(view->forward());
+    const auto* follow = view->gameObject().GetComponent<ThirdPersonCamera>();
+    Vec3 f = Flatten(follow ? follow->followForward() : view->forward());
     if (glm::length(f) < 1e-3f) f = Flatten(view->up());  // looking straight down
     if (glm::length(f) > 1e-3f) {
       forward = glm::normalize(f);
