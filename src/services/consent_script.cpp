@@ -45,6 +45,11 @@ SB_REGISTER(ConsentScript) {
 void ConsentScript::Start() {
   GameObject& self = gameObject();
   Scenes().DontDestroyOnLoad(self);
+  // The consent of an earlier visit to the menu survived it, but its panels didn't; left alive
+  // it would answer every ad event again beside this one.
+  if (ConsentScript* earlier = live_.Get(); earlier && earlier != this)
+    Engine::Current().Destroy(earlier->gameObject());
+  live_ = Ref<ConsentScript>(this);
   Transform* first = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
   dialog = Ref<GameObject>(first ? &first->gameObject() : nullptr);
   GameObject* shown = dialog.Get();
@@ -98,11 +103,14 @@ void ConsentScript::InitilizedSDKs(bool consent) {
 
 void ConsentScript::StartAdquill(bool consent) {
   AdService& ads = Services::ads();
+  // Started again, the component replaces its own handlers rather than adding a second set.
+  for (const AdService::HandlerId id : handlers_) ads.Off(id);
+  handlers_.clear();
   const Ref<Object> owner(this);
   auto on = [&](AdEvent event, void (ConsentScript::*handler)()) {
-    ads.On(event, owner, [self = Ref<ConsentScript>(this), handler] {
+    handlers_.push_back(ads.On(event, owner, [self = Ref<ConsentScript>(this), handler] {
       if (ConsentScript* s = self.Get()) (s->*handler)();
-    });
+    }));
   };
   on(AdEvent::InitializationSucceeded, &ConsentScript::OnAdquillInitialized);
   on(AdEvent::InterstitialShown, &ConsentScript::onInterstitialAdShownEvent);

@@ -1,7 +1,9 @@
 #pragma once
 // The consent screen of the main menu: asks once per install, then on every launch starts the
 // ad service with the stored answer, the analytics dependency check and the daily bonus, and
-// opens the menu panel. Its object survives scene loads.
+// opens the menu panel. Its object survives scene loads; the consent of a menu loaded again
+// takes over from it (the earlier one's panels went with its scene), so one consent at a time
+// holds the ad service's handlers.
 //
 //   TermConditionsLink, EnableRewarded, dialog, DailyBonus, MainMenu   fields (dialog: the
 //                                     first child, set at start)
@@ -13,8 +15,10 @@
 //   on...Event                        one fixed log line per ad event
 
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
+#include "platform/services/ad_service.h"
 
 namespace sb {
 
@@ -53,6 +57,8 @@ class ConsentScript final : public ComponentOf<ConsentScript> {
  private:
   void Answer(bool consent);
   bool answered_ = false;  // one answer per component: a repeated click must not start twice
+  std::vector<AdService::HandlerId> handlers_;  // this component's registration
+  static inline Ref<ConsentScript> live_;       // the consent that started last
 };
 
 }  // namespace sb
