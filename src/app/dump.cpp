@@ -1,6 +1,7 @@
 #include "app/dump.h"
 
 #include "platform/data/field_codecs.h"
+#include "platform/input/cursor.h"
 
 namespace sb {
 namespace {
@@ -74,6 +75,14 @@ std::string DumpTimeLine(const Time& t) {
          " time=" + FormatNumber(t.timeAsDouble()) +
          " unscaledTime=" + FormatNumber(t.unscaledTimeAsDouble()) +
          " frameCount=" + std::to_string(t.frameCount());
+}
+
+std::string DumpCursorLine() {
+  const CursorLockMode mode = Cursor::lockState();
+  const char* lock = mode == CursorLockMode::Locked     ? "Locked"
+                     : mode == CursorLockMode::Confined ? "Confined"
+                                                        : "None";
+  return std::string("cursor lock=") + lock + " shown=" + (Cursor::shown() ? "1" : "0");
 }
 
 }  // namespace sb

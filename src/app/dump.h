@@ -5,6 +5,7 @@
 //                                  a registered type's own state, or each registered field)
 //   pref KEY int|float|string VALUE   (sorted by key; a key that needs it is quoted)
 //   time timeScale=V fixedDeltaTime=V time=V unscaledTime=V frameCount=N
+//   cursor lock=None|Locked|Confined shown=0|1   (locked: the mouse turns the camera)
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ std::vector<std::string> DumpObjectLines(const GameObject& object);
 std::string DumpComponentLine(const Component& component);
 std::vector<std::string> DumpPrefLines(const PreferenceStore& store);
 std::string DumpTimeLine(const Time& time);
+std::string DumpCursorLine();
 
 // A pref key as a script word: plain when it can be, else in double quotes.
 std::string FormatPrefKey(std::string_view key);

@@ -29,6 +29,7 @@ class LineParser {
     if (verb == "button") return Press(ScriptCommandKind::Button, "button NAME down|up|tap");
     if (verb == "axis") return Axis();
     if (verb == "pointer") return Pointer();
+    if (verb == "mouse") return Mouse();
     if (verb == "call") return Call();
     if (verb == "set-pref") return SetPref();
     if (verb == "delete-pref") return DeletePref();
@@ -124,6 +125,17 @@ class LineParser {
     return {};
   }
 
+  std::string Mouse() {
+    if (!Count(3)) return Usage("mouse DX DY");
+    const auto x = ParseScriptNumber(Arg(1));
+    const auto y = ParseScriptNumber(Arg(2));
+    if (!x || !y) return "mouse: '" + Arg(x ? 2 : 1) + "' is not a number of points";
+    command_.kind = ScriptCommandKind::Mouse;
+    command_.x = static_cast<float>(*x);
+    command_.y = static_cast<float>(*y);
+    return {};
+  }
+
   std::string Call() {
     if (words_.size() != 4 && words_.size() != 5) return Usage("call PATH COMPONENT METHOD [ARG]");
     command_.kind = ScriptCommandKind::Call;
@@ -199,7 +211,7 @@ class LineParser {
   }
 
   std::string Dump() {
-    if (!Count(2)) return Usage("dump prefs|time|PATH");
+    if (!Count(2)) return Usage("dump prefs|time|cursor|PATH");
     if (!words_[1].quoted && Arg(1) == "prefs") {
       command_.kind = ScriptCommandKind::DumpPrefs;
       return {};
@@ -208,8 +220,13 @@ class LineParser {
       command_.kind = ScriptCommandKind::DumpTime;
       return {};
     }
+    if (!words_[1].quoted && Arg(1) == "cursor") {
+      command_.kind = ScriptCommandKind::DumpCursor;
+      return {};
+    }
     if (Arg(1).empty() || Arg(1).front() != '/')
-      return "dump: expected prefs, time or an object path starting with /, found '" + Arg(1) + "'";
+      return "dump: expected prefs, time, cursor or an object path starting with /, found '" +
+             Arg(1) + "'";
     command_.kind = ScriptCommandKind::DumpPath;
     command_.name = Arg(1);
     return {};

@@ -4,9 +4,9 @@
 // spaces, with \" and \\ for a quote and a backslash (the format `dump` prints text in).
 //
 //   wait SECONDS | frames N | click PATH | key NAME down|up|tap | button NAME down|up|tap
-//   axis NAME VALUE | pointer X Y | call PATH COMPONENT METHOD [ARG]
+//   axis NAME VALUE | pointer X Y | mouse DX DY | call PATH COMPONENT METHOD [ARG]
 //   set-pref int|float|string KEY VALUE | delete-pref KEY | load SCENE
-//   dump prefs | dump time | dump PATH | screenshot FILE | quit
+//   dump prefs | dump time | dump cursor | dump PATH | screenshot FILE | quit
 //
 // Parsing checks everything that the line alone decides (names, numbers, ranges); what depends
 // on the running game (a path that exists, a handler that fits) is checked when it runs.
@@ -39,12 +39,14 @@ enum class ScriptCommandKind {
   Button,
   Axis,
   Pointer,
+  Mouse,
   Call,
   SetPref,
   DeletePref,
   Load,
   DumpPrefs,
   DumpTime,
+  DumpCursor,
   DumpPath,
   Screenshot,
   Quit,

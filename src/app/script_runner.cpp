@@ -72,6 +72,9 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptCommandKind::Pointer:
       input_.SetMousePosition({c.x, c.y});
       return {};
+    case ScriptCommandKind::Mouse:
+      input_.AddMouseMotion({c.x, c.y});
+      return {};
     case ScriptCommandKind::Call:
       return Call(c);
     case ScriptCommandKind::SetPref:
@@ -86,6 +89,9 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
       return {};
     case ScriptCommandKind::DumpTime:
       output_.Line(DumpTimeLine(engine_.time()));
+      return {};
+    case ScriptCommandKind::DumpCursor:
+      output_.Line(DumpCursorLine());
       return {};
     case ScriptCommandKind::DumpPath:
       return DumpPath(c.name);

@@ -7,6 +7,9 @@
 //
 // What the commands do between frames:
 //   key, button, axis, pointer   feed the input; game code sees the change from the next frame
+//   mouse                        relative motion in points (x right, y down), as a captured
+//                                mouse reports it; it turns the camera only while the game
+//                                holds the cursor locked
 //                                (a tap: down in the next frame, up in the one after)
 //   click                        a player's click: refused when the button is inactive, disabled,
 //                                not interactable or under a non-interactable canvas group

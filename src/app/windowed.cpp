@@ -163,6 +163,7 @@ void WindowedPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focusLost_ = true;
       if (input_) input_->ReleaseAll();  // their key-ups go to whatever has the focus now
+      SyncCursor();                      // at once: a paused window runs no more frames
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       focusLost_ = false;
@@ -227,12 +228,13 @@ void WindowedPlatform::SyncCursor() {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     cursorShown_ = shown;
   }
-  const int lock = static_cast<int>(Cursor::lockState());
+  // Out of focus the pointer belongs to the desktop, whatever the game asked for.
+  const CursorLockMode mode = focusLost_ ? CursorLockMode::None : Cursor::lockState();
+  const int lock = static_cast<int>(mode);
   if (lock == cursorLock_) return;
   cursorLock_ = lock;
-  SDL_SetRelativeMouseMode(Cursor::lockState() == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowGrab(window_->handle(),
-                    Cursor::lockState() == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+  SDL_SetRelativeMouseMode(mode == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowGrab(window_->handle(), mode == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
 }
 
 std::string WindowedPlatform::Screenshot(const std::string& file) {

@@ -16,7 +16,8 @@
 //                     tweens all wait, and the sound is paused; it goes on where it was when
 //                     the window has the focus again. Scripted runs never pause.
 //   the cursor        shown as Cursor::shown() says (cursor.h): locked means hidden and held,
-//                     confined means kept in the window
+//                     confined means kept in the window; out of focus it is always free
+//                     (relative mouse mode off), and captured again when the focus returns
 //   resolution        the game's Input::SetResolution sizes the window and sets fullscreen;
 //                     Input's screen size then reports the drawable size
 //
@@ -38,6 +39,7 @@
 #include "app/script_runner.h"
 #include "platform/audio/mixer_backend.h"
 #include "platform/core/engine.h"
+#include "platform/input/cursor.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/render_system.h"
@@ -76,6 +78,8 @@ class WindowedPlatform {
 
   void SetPauseOnFocusLoss(bool on);
   bool paused() const { return paused_; }
+  // Whether the window holds the mouse for mouse look (relative mode) right now.
+  bool pointerCaptured() const { return cursorLock_ == static_cast<int>(CursorLockMode::Locked); }
   // The next frame's time counts from now (after start-up, after a pause).
   void RestartFrameClock();
 

@@ -123,6 +123,9 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
                             Ref<GameObject> temporaryCamera);
   Routine MissileCooldown(Ref<GameObject> button);
   void SlamImpact(Ref<PlayerController> form);
+  // In play the mouse turns the camera (the pointer is captured); behind every panel, after the
+  // end and while the player is dead it is free and shown.
+  void UpdatePointerCapture();
 
   bool setUpDone_ = false;
   Ref<GameObject> lastKilledEnemy_;

@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/cursor.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/services/services.h"
@@ -198,6 +199,21 @@ void GameplayController::Update() {
     for (const Ref<Launcher>& ref : current->Weapons)
       if (Launcher* launcher = ref.Get())
         launcher->SetAimCamera(&camera->transform(), camera->fieldOfView);
+
+  UpdatePointerCapture();
+}
+
+void GameplayController::UpdatePointerCapture() {
+  const GameplayModel* model = gameplayModel.Get();
+  const auto shown = [](const Ref<GameObject>& panel) {
+    const GameObject* o = panel.Get();
+    return o && o->activeInHierarchy();
+  };
+  const bool panelUp = !model || shown(model->UIObjective) || shown(model->UIPause) ||
+                       shown(model->UILevelComplete) || shown(model->UILevelFail);
+  const bool inPlay = !panelUp && !isLevelEnd && !isPlayerDead && currentPlayerController.Get();
+  Cursor::SetLockState(inPlay ? CursorLockMode::Locked : CursorLockMode::None);
+  Cursor::SetVisible(!inPlay);
 }
 
 void GameplayController::StartGame() {

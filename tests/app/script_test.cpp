@@ -74,6 +74,12 @@ TEST(ScriptParse, GoodLines) {
   EXPECT_FLOAT_EQ(c.x, 640.0f);
   EXPECT_FLOAT_EQ(c.y, 360.5f);
 
+  c = Parsed("mouse 12 -3.5");
+  EXPECT_EQ(c.kind, ScriptCommandKind::Mouse);
+  EXPECT_FLOAT_EQ(c.x, 12.0f);
+  EXPECT_FLOAT_EQ(c.y, -3.5f);
+  EXPECT_EQ(Parsed("dump cursor").kind, ScriptCommandKind::DumpCursor);
+
   c = Parsed("set-pref float Music 0.25");
   EXPECT_EQ(c.kind, ScriptCommandKind::SetPref);
   EXPECT_EQ(c.name, "Music");
@@ -170,6 +176,8 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
       {"pointer 10", "usage: pointer X Y"},
       {"pointer x 10", "pointer: 'x' is not a number of pixels"},
       {"pointer 10 y", "pointer: 'y' is not a number of pixels"},
+      {"mouse 10", "usage: mouse DX DY"},
+      {"mouse 10 down", "mouse: 'down' is not a number of points"},
       {"call /Menu LevelSelect", "usage: call PATH COMPONENT METHOD [ARG]"},
       {"call /Menu A B 1 2", "usage: call PATH COMPONENT METHOD [ARG]"},
       {"call Menu LevelSelect Play", "call: 'Menu' is not a path (it starts with /)"},
@@ -185,9 +193,9 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
       {"load", "usage: load SCENE"},
       {"load ../etc", "load: '../etc' is not a scene name"},
       {"load \"Main Menu\"", "load: 'Main Menu' is not a scene name"},
-      {"dump", "usage: dump prefs|time|PATH"},
+      {"dump", "usage: dump prefs|time|cursor|PATH"},
       {"dump everything",
-       "dump: expected prefs, time or an object path starting with /, found 'everything'"},
+       "dump: expected prefs, time, cursor or an object path starting with /, found 'everything'"},
       {"screenshot", "usage: screenshot FILE"},
       {"quit now", "usage: quit"},
       {"wait \"1", "unterminated quoted text"},

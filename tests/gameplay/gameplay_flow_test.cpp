@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/gameplay_fixture.h"
+#include "platform/input/cursor.h"
 
 namespace sb {
 namespace {
@@ -169,6 +170,39 @@ TEST_F(GameplayTest, EscapeWhilePausedAsksForAnotherInterstitialAndStaysPaused) 
   controller->Resume();
   EXPECT_FALSE(Active("/UI/Pause"));
   EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.0f);
+}
+
+TEST_F(GameplayTest, ThePointerIsCapturedInPlayAndFreeBehindEveryPanel) {
+  const auto captured = [&] {
+    Frames(1);
+    return Cursor::lockState() == CursorLockMode::Locked && !Cursor::shown();
+  };
+  const auto free = [&] {
+    Frames(1);
+    return Cursor::lockState() == CursorLockMode::None && Cursor::shown();
+  };
+  Load();
+  EXPECT_TRUE(free());  // the objective
+  controller->StartGame();
+  EXPECT_TRUE(captured());
+  controller->Pause();
+  EXPECT_TRUE(free());
+  controller->Resume();
+  EXPECT_TRUE(captured());
+  controller->LevelComplete();
+  EXPECT_TRUE(free());  // the celebration already, and the window after it
+  Seconds(5.1);
+  EXPECT_TRUE(Active("/UI/Complete"));
+  EXPECT_TRUE(free());
+
+  Start();
+  EXPECT_TRUE(captured());
+  controller->LevelFail();
+  EXPECT_TRUE(free());
+  Seconds(2.1);
+  EXPECT_TRUE(Active("/UI/Fail"));
+  EXPECT_TRUE(free());
+  Cursor::Reset();
 }
 
 TEST_F(GameplayTest, FadeRunsOnGameTimeInThirds) {

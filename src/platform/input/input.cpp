@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/input/cursor.h"
 
 namespace sb {
 
@@ -117,6 +118,15 @@ void InputState::SetMousePosition(Vec2 pixels) {
   pendingMouse_ = pixels;
 }
 
+void InputState::AddMouseMotion(Vec2 points) {
+  if (std::isfinite(points.x) && std::isfinite(points.y)) pendingMotion_ += points;
+}
+
+void InputState::SetLookSettings(float sensitivity, bool invertY) {
+  sensitivity_ = std::isfinite(sensitivity) ? std::clamp(sensitivity, 0.1f, 5.0f) : 1.0f;
+  invertY_ = invertY;
+}
+
 void InputState::BindKeysToAxis(std::string name, Key negative, Key positive) {
   axisKeys_.push_back({&AxisNamed(name), negative, positive});
 }
@@ -128,6 +138,11 @@ void InputState::BindKeyToButton(Key key, std::string name) {
 void InputState::Latch() {
   for (Control& k : keys_) k.Latch();
   LatchButtons();
+  // Motion while the pointer is free belongs to the interface, not to the camera.
+  mouseDelta_ = Cursor::lockState() == CursorLockMode::Locked
+                    ? Vec2(pendingMotion_.x, -pendingMotion_.y)
+                    : Vec2(0.0f);
+  pendingMotion_ = Vec2(0.0f);
   LatchAxes();
   mouse_ = pendingMouse_;
 }
@@ -155,6 +170,11 @@ void InputState::LatchAxes() {
   for (const AxisKeys& k : axisKeys_) {
     const float keys = (GetKey(k.positive) ? 1.0f : 0.0f) - (GetKey(k.negative) ? 1.0f : 0.0f);
     if (std::abs(keys) > std::abs(k.axis->latched)) k.axis->latched = keys;
+  }
+  if (mouseDelta_ != Vec2(0.0f)) {
+    const float scale = kMouseAxisPerPoint * sensitivity_;
+    AxisNamed("Mouse X").latched += mouseDelta_.x * scale;
+    AxisNamed("Mouse Y").latched += mouseDelta_.y * scale * (invertY_ ? -1.0f : 1.0f);
   }
 }
 

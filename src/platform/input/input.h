@@ -36,6 +36,17 @@ class InputState {
   bool GetKeyDown(Key key) const;
   bool GetKeyUp(Key key) const;
   Vec2 mousePosition() const { return mouse_; }  // pixels, origin bottom-left (as the UI's)
+  // The mouse's motion in this frame while the cursor is locked (mouse look), in window points,
+  // x right and y up; zero otherwise. "Mouse X" and "Mouse Y" read it times kMouseAxisPerPoint
+  // times the sensitivity ("Mouse Y" negated with invertY), on top of any value fed to them.
+  Vec2 mouseDelta() const { return mouseDelta_; }
+  static constexpr float kMouseAxisPerPoint = 0.1f;
+
+  // The player's look settings: sensitivity (0.1 .. 5) and inverted vertical look. The gamepad's
+  // right stick ("Look X", "Look Y") is inverted by its feeder, which reads invertY().
+  void SetLookSettings(float sensitivity, bool invertY);
+  float lookSensitivity() const { return sensitivity_; }
+  bool invertY() const { return invertY_; }
 
   // Screen: 1280 x 720 windowed until the game or the window says otherwise.
   int screenWidth() const { return width_; }
@@ -51,6 +62,9 @@ class InputState {
   void TapButton(std::string_view name);
   void SetAxis(std::string_view name, float value);  // clamped to -1..1; held until changed
   void SetMousePosition(Vec2 pixels);
+  // Relative motion in window points, x right and y down (as SDL reports it); it adds up until
+  // the next latch and counts only while the cursor is locked.
+  void AddMouseMotion(Vec2 points);
 
   // Keyboard stand-ins for named controls. Defaults: A/D and the left/right arrows drive
   // "Horizontal", S/W and the down/up arrows drive "Vertical", Space drives "Jump". A bound
@@ -108,6 +122,10 @@ class InputState {
   std::vector<KeyButton> keyButtons_;
   Vec2 mouse_{0.0f};
   Vec2 pendingMouse_{0.0f};
+  Vec2 pendingMotion_{0.0f};
+  Vec2 mouseDelta_{0.0f};
+  float sensitivity_ = 1.0f;
+  bool invertY_ = false;
   int width_ = 1280;
   int height_ = 720;
   bool fullScreen_ = false;
@@ -141,6 +159,7 @@ class Input {
   static bool GetKeyDown(std::string_view keyName);
   static bool GetKeyUp(std::string_view keyName);
   static Vec2 mousePosition() { return Current().mousePosition(); }
+  static Vec2 mouseDelta() { return Current().mouseDelta(); }
   static int screenWidth() { return Current().screenWidth(); }
   static int screenHeight() { return Current().screenHeight(); }
   static void SetResolution(int width, int height, bool fullScreen = false, int refreshRate = 0);

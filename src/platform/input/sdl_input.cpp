@@ -89,6 +89,12 @@ bool SdlInput::Handle(const SDL_Event& e) {
       return Keyboard(e.key);
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      // Captured, the mouse turns the camera; the pointer stays where it was.
+      if (SDL_GetRelativeMouseMode()) {
+        state_.AddMouseMotion(
+            Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
+        return true;
+      }
       const Vec2 p = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       state_.SetMousePosition(p);
       mouse_.MoveTo(p);
@@ -143,6 +149,10 @@ bool SdlInput::MouseButton(const SDL_MouseButtonEvent& e) {
                      : e.button == SDL_BUTTON_RIGHT ? "Fire2"
                                                     : nullptr;
   if (!name) return true;
+  if (SDL_GetRelativeMouseMode()) {  // captured: no pointer over the interface, only the fire
+    HoldButton(name, kMouse, down);
+    return true;
+  }
   if (!down) {
     if (e.button == SDL_BUTTON_LEFT) mouse_.Release(p);
     HoldButton(name, kMouse, false);
@@ -218,13 +228,16 @@ void SdlInput::PadRemoved(SDL_JoystickID id) {
 
 void SdlInput::SyncPads() {
   // The pad pushed furthest steers; the others' buttons add up.
-  Vec2 stick(0.0f);
+  Vec2 stick(0.0f), look(0.0f);
   bool fire1 = false, fire2 = false;
   bool keys[kKeyCount] = {};
   for (const auto& [id, pad] : pads_) {
     const Vec2 s = StickValue(pad.axes[SDL_CONTROLLER_AXIS_LEFTX],
                               pad.axes[SDL_CONTROLLER_AXIS_LEFTY], def_.stickDeadZone);
     if (glm::length(s) > glm::length(stick)) stick = s;
+    const Vec2 l = StickValue(pad.axes[SDL_CONTROLLER_AXIS_RIGHTX],
+                              pad.axes[SDL_CONTROLLER_AXIS_RIGHTY], def_.stickDeadZone);
+    if (glm::length(l) > glm::length(look)) look = l;
     fire1 |= pad.axes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > def_.triggerThreshold;
     fire2 |= pad.axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > def_.triggerThreshold;
     const auto& b = pad.buttons;
@@ -238,6 +251,8 @@ void SdlInput::SyncPads() {
   }
   WriteAxis("Horizontal", stick.x);
   WriteAxis("Vertical", -stick.y);  // SDL's y grows downwards
+  WriteAxis("Look X", look.x);
+  WriteAxis("Look Y", state_.invertY() ? look.y : -look.y);
   HoldButton("Fire1", kGamepad, fire1);
   HoldButton("Fire2", kGamepad, fire2);
   for (Key k :

@@ -2,14 +2,17 @@
 // SDL's events as the game's input (the windowed runner hands every event over):
 //
 //   keyboard     keys of the fixed table (keys.h) by the label on the key; repeats ignored
-//   mouse        the position, flipped to the UI's bottom-left origin and scaled to drawable
-//                pixels; the left button drives the UI pointer; left and right buttons hold
-//                "Fire1" and "Fire2" when they go down away from the interface (a click on a
-//                button doesn't shoot); the wheel scrolls the scroll view under the pointer
+//   mouse        captured (relative mode, cursor locked): the motion feeds the mouse look
+//                (InputState::AddMouseMotion) and the buttons only fire; free: the position,
+//                flipped to the UI's bottom-left origin and scaled to drawable pixels; the left
+//                button drives the UI pointer; left and right buttons hold "Fire1" and "Fire2" when
+//                they go down away from the interface (a click on a button doesn't shoot); the
+//                wheel scrolls the scroll view under the pointer
 //   touch        each finger its own UI pointer (on-screen sticks and buttons, several at
 //                once); SDL's mouse events made up from touches are dropped
 //   gamepads     every SDL_GameController: left stick -> "Horizontal" / "Vertical" (up is +1)
-//                with a radial dead zone; right trigger -> "Fire1", left trigger -> "Fire2";
+//                with a radial dead zone; right stick -> "Look X" / "Look Y" (inverted with the
+//                look settings' invertY); right trigger -> "Fire1", left trigger -> "Fire2";
 //                A -> Space (and so "Jump"); Start and Back -> Escape; the d-pad -> arrows
 //
 // A control held by several sources (Space on the keyboard and A on a pad) stays down until

@@ -1,5 +1,7 @@
 #include "platform/kits/jet_view.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
@@ -24,6 +26,10 @@ void JetView::Describe(TypeBuilder<JetView>& t) {
   t.Field("target", &JetView::target)
       .Field("views", &JetView::views)
       .Field("currentView", &JetView::currentView)
+      .Field("maxLookYaw", &JetView::maxLookYaw)
+      .Field("maxLookPitch", &JetView::maxLookPitch)
+      .Field("lookReturnDelay", &JetView::lookReturnDelay)
+      .Field("lookReturnSpeed", &JetView::lookReturnSpeed)
       .Handler("SwitchView", &JetView::SwitchView)
       .Handler("SetView", &JetView::SetView)
       .DumpState(&JetView::Dump);
@@ -31,7 +37,9 @@ void JetView::Describe(TypeBuilder<JetView>& t) {
 
 std::string JetView::Dump(const JetView& v) {
   return "target=" + DumpObject(v.target ? &v.target.Get()->gameObject() : nullptr) +
-         " currentView=" + std::to_string(v.currentView) + " view=" + QuoteText(v.viewName());
+         " currentView=" + std::to_string(v.currentView) + " view=" + QuoteText(v.viewName()) +
+         " lookYaw=" + FormatNumber(v.freeLook_.yaw) +
+         " lookPitch=" + FormatNumber(v.freeLook_.pitch);
 }
 
 JetView::JetView() {
@@ -64,6 +72,7 @@ void JetView::SetView(int index) {
 // Switched on (or back on), it joins its target at once instead of sliding there.
 void JetView::OnEnable() {
   snap_ = true;
+  freeLook_ = FreeLook{};
 }
 
 void JetView::Start() {
@@ -91,7 +100,11 @@ void JetView::LateUpdate() {
     snap_ = true;
   }
   const float dt = Engine::Current().time().deltaTime();
-  const Quat jet = t->rotation();
+  freeLook_.Update(ReadLook(look, dt), dt, -maxLookPitch, maxLookPitch, lookReturnDelay,
+                   lookReturnSpeed);
+  freeLook_.yaw = std::clamp(freeLook_.yaw, -maxLookYaw, maxLookYaw);
+  // The look turns the whole view about the jet, as if the jet had turned.
+  const Quat jet = t->rotation() * freeLook_.rotation();
   const Vec3 wanted = t->position() + jet * mode->offset;
   const Vec3 forward = jet * Vec3(0, 0, 1), up = jet * Vec3(0, 1, 0);
   Transform& self = transform();

@@ -12,12 +12,17 @@
 //   SwitchView()                      the next view, wrapping to the first after the last;
 //                                     placed there at once
 //   SetView(index), currentView, viewName()
+//   look                              the player's look (look_input.h) turns the view about
+//                                     the jet, within maxLookYaw and maxLookPitch; it swings
+//                                     back lookReturnDelay seconds after the last look, at
+//                                     lookReturnSpeed degrees a second
 
 #include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
+#include "platform/kits/look_input.h"
 
 namespace sb {
 
@@ -48,6 +53,13 @@ class JetView final : public ComponentOf<JetView> {
   Ref<Transform> target;
   std::vector<JetViewMode> views;
   int currentView = 0;
+  LookAxes look;
+  float maxLookYaw = 120.0f;
+  float maxLookPitch = 40.0f;
+  float lookReturnDelay = 1.5f;
+  float lookReturnSpeed = 120.0f;
+
+  const FreeLook& freeLook() const { return freeLook_; }
 
   void SwitchView();
   void SetView(int index);  // wraps into the list
@@ -66,6 +78,7 @@ class JetView final : public ComponentOf<JetView> {
 
   bool snap_ = true;
   Ref<Transform> introduced_;
+  FreeLook freeLook_;
 };
 
 }  // namespace sb

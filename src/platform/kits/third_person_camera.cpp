@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
 #include "platform/input/input.h"
+#include "platform/kits/look_input.h"
 #include "platform/kits/motion_support.h"
 #include "platform/kits/third_person_character.h"
 
@@ -33,6 +34,9 @@ void ThirdPersonCamera::Describe(TypeBuilder<ThirdPersonCamera>& t) {
       .Field("currentState", &ThirdPersonCamera::currentState)
       .Field("orbitAxisX", &ThirdPersonCamera::orbitAxisX)
       .Field("orbitAxisY", &ThirdPersonCamera::orbitAxisY)
+      .Field("lookAxisX", &ThirdPersonCamera::lookAxisX)
+      .Field("lookAxisY", &ThirdPersonCamera::lookAxisY)
+      .Field("mouseDegrees", &ThirdPersonCamera::mouseDegrees)
       .Field("orbitSpeed", &ThirdPersonCamera::orbitSpeed)
       .Field("minPitch", &ThirdPersonCamera::minPitch)
       .Field("maxPitch", &ThirdPersonCamera::maxPitch)
@@ -110,11 +114,12 @@ void ThirdPersonCamera::LateUpdate() {
     yaw_ = YawOf(t->forward());
     pitchOffset_ = 0.0f;
   }
-  const float turnX = Input::GetAxis(orbitAxisX), turnY = Input::GetAxis(orbitAxisY);
-  yaw_ = SignedAngle(yaw_ + turnX * orbitSpeed * dt);
-  pitchOffset_ -= turnY * orbitSpeed * dt;
+  const Vec2 turn = ReadLook(
+      LookAxes{orbitAxisX, orbitAxisY, lookAxisX, lookAxisY, mouseDegrees, orbitSpeed}, dt);
+  yaw_ = SignedAngle(yaw_ + turn.x);
+  pitchOffset_ -= turn.y;
   pitchOffset_ = pitch() - state().pitch;  // kept inside the limits
-  if (turnX == 0.0f && state().followBehind > 0.0f)
+  if (turn.x == 0.0f && state().followBehind > 0.0f)
     yaw_ = MoveTowardsAngle(yaw_, YawOf(t->forward()), state().followBehind * dt);
   Follow(*t, dt, snap);
 }

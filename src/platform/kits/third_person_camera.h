@@ -9,7 +9,9 @@
 // followBehind (degrees per second the orbit swings back behind the target when the player
 // doesn't turn it; 0 never).
 //
-// The orbit turns by the axes orbitAxisX / orbitAxisY ("Mouse X", "Mouse Y") at orbitSpeed.
+// The orbit turns by the mouse axes orbitAxisX / orbitAxisY ("Mouse X", "Mouse Y": the frame's
+// motion, mouseDegrees a unit) and by the stick axes lookAxisX / lookAxisY ("Look X", "Look Y":
+// a rate, orbitSpeed degrees a second at full tilt); look_input.h.
 // With collide set, a sphere of collisionRadius swept from the pivot keeps the camera in front
 // of walls (the target's own colliders don't count).
 //
@@ -60,6 +62,9 @@ class ThirdPersonCamera final : public ComponentOf<ThirdPersonCamera> {
   std::string currentState = "Default";
   std::string orbitAxisX = "Mouse X";
   std::string orbitAxisY = "Mouse Y";
+  std::string lookAxisX = "Look X";
+  std::string lookAxisY = "Look Y";
+  float mouseDegrees = 2.0f;
   float orbitSpeed = 180.0f;
   float minPitch = -30.0f;
   float maxPitch = 70.0f;

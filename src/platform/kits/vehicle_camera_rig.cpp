@@ -16,11 +16,15 @@ void VehicleCameraRig::Describe(TypeBuilder<VehicleCameraRig>& t) {
       .Field("followSpeed", &VehicleCameraRig::followSpeed)
       .Field("turnSpeed", &VehicleCameraRig::turnSpeed)
       .Field("followPitch", &VehicleCameraRig::followPitch)
+      .Field("maxLookPitch", &VehicleCameraRig::maxLookPitch)
+      .Field("lookReturnDelay", &VehicleCameraRig::lookReturnDelay)
+      .Field("lookReturnSpeed", &VehicleCameraRig::lookReturnSpeed)
       .DumpState(&VehicleCameraRig::Dump);
 }
 
 std::string VehicleCameraRig::Dump(const VehicleCameraRig& r) {
-  return "target=" + DumpObject(r.target.Get());
+  return "target=" + DumpObject(r.target.Get()) + " lookYaw=" + FormatNumber(r.freeLook_.yaw) +
+         " lookPitch=" + FormatNumber(r.freeLook_.pitch);
 }
 
 void VehicleCameraRig::SetTarget(GameObject* newTarget) {
@@ -31,6 +35,7 @@ void VehicleCameraRig::SetTarget(GameObject* newTarget) {
 // Switched on (or back on), it joins its target at once instead of sliding there.
 void VehicleCameraRig::OnEnable() {
   snap_ = true;
+  freeLook_ = FreeLook{};
 }
 
 void VehicleCameraRig::Start() {
@@ -49,14 +54,17 @@ void VehicleCameraRig::LateUpdate() {
   const Quat wanted =
       followPitch ? LookRotation(forward, t.up()) : LookRotation(Flatten(forward), Vec3(0, 1, 0));
   Transform& rig = transform();
+  freeLook_.Update(ReadLook(look, dt), dt, -maxLookPitch, maxLookPitch, lookReturnDelay,
+                   lookReturnSpeed);
   if (snap_) {
-    rig.SetPositionAndRotation(t.position(), wanted);
+    base_ = wanted;
+    rig.SetPositionAndRotation(t.position(), base_ * freeLook_.rotation());
     snap_ = false;
     return;
   }
   const Vec3 position = glm::mix(rig.position(), t.position(), SmoothFactor(followSpeed, dt));
-  const Quat rotation = glm::slerp(rig.rotation(), wanted, SmoothFactor(turnSpeed, dt));
-  rig.SetPositionAndRotation(position, rotation);
+  base_ = glm::slerp(base_, wanted, SmoothFactor(turnSpeed, dt));
+  rig.SetPositionAndRotation(position, base_ * freeLook_.rotation());
 }
 
 }  // namespace sb

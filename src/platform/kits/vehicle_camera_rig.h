@@ -9,11 +9,16 @@
 //   turnSpeed                         the same for the heading (0 snaps)
 //   followPitch                       also tilt with the target (off: the rig stays level)
 //   SetTarget(object)                 follows it from now on, placed there at once
+//   look                              the player's look (look_input.h) turns the rig about the
+//                                     car, up to maxLookPitch up or down; it swings back behind
+//                                     the car lookReturnDelay seconds after the last look, at
+//                                     lookReturnSpeed degrees a second
 
 #include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
+#include "platform/kits/look_input.h"
 
 namespace sb {
 
@@ -26,6 +31,12 @@ class VehicleCameraRig final : public ComponentOf<VehicleCameraRig> {
   float followSpeed = 10.0f;
   float turnSpeed = 4.0f;
   bool followPitch = false;
+  LookAxes look;
+  float maxLookPitch = 35.0f;
+  float lookReturnDelay = 1.5f;
+  float lookReturnSpeed = 120.0f;
+
+  const FreeLook& freeLook() const { return freeLook_; }
 
   void SetTarget(GameObject* newTarget);
 
@@ -39,6 +50,8 @@ class VehicleCameraRig final : public ComponentOf<VehicleCameraRig> {
  private:
   bool snap_ = true;
   Ref<GameObject> followed_;
+  FreeLook freeLook_;
+  Quat base_{1.0f, 0.0f, 0.0f, 0.0f};  // the rig's heading before the look is added
 };
 
 }  // namespace sb

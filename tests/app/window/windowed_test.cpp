@@ -35,6 +35,7 @@ class WindowProbe final : public ComponentOf<WindowProbe> {
   void Grouped() { Log::Info("Grouped"); }
   void AskResolution() { Input::SetResolution(800, 600, false); }
   void ShowCursor() { Cursor::SetVisible(true); }
+  void Capture() { Cursor::SetLockState(CursorLockMode::Locked); }
   void Update() override {
     if (Input::GetKeyDown(Key::Escape)) Log::Info("Escape down");
     if (Input::GetKeyDown(Key::Return)) Log::Info("Return down");
@@ -46,7 +47,8 @@ SB_REGISTER(WindowProbe) {
       .Handler("Behind", &WindowProbe::Behind)
       .Handler("Grouped", &WindowProbe::Grouped)
       .Handler("AskResolution", &WindowProbe::AskResolution)
-      .Handler("ShowCursor", &WindowProbe::ShowCursor);
+      .Handler("ShowCursor", &WindowProbe::ShowCursor)
+      .Handler("Capture", &WindowProbe::Capture);
 }
 
 namespace {
@@ -337,6 +339,49 @@ TEST_F(WindowedTest, TheCursorHidesInGameplayUntilTheGameAsksForIt) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_EQ(Script("load Menu\nframes 1\n"), 0);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowedTest, ACapturedMouseTurnsTheLookAndIsReleasedWhileTheWindowHasNoFocus) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  WindowedPlatform& window = *app->window();
+  InputState& input = app->engine().GetSystem<InputSystem>()->state();
+  const auto pushMotion = [&](int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = WindowId();
+    e.motion.x = 640;
+    e.motion.y = 360;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  EXPECT_EQ(Script("load GamePlay\nframes 1\n"), 0);
+  EXPECT_FALSE(window.pointerCaptured());
+  EXPECT_EQ(Script("call /Menu WindowProbe Capture\nframes 1\n"), 0);
+  ASSERT_TRUE(window.pointerCaptured());
+  EXPECT_TRUE(SDL_GetRelativeMouseMode());
+  pushMotion(30, -10);
+  window.Frame();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 3.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), 1.0f);  // up the screen is up
+  window.Frame();
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);  // one frame's motion only
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  window.Frame();
+  EXPECT_FALSE(window.pointerCaptured());
+  EXPECT_FALSE(SDL_GetRelativeMouseMode());
+  pushMotion(30, 0);
+  window.Frame();
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window.Frame();
+  EXPECT_TRUE(window.pointerCaptured());
+
+  // Back in a menu the pointer is free again.
+  EXPECT_EQ(Script("load Menu\nframes 1\n"), 0);
+  EXPECT_FALSE(window.pointerCaptured());
+  EXPECT_FALSE(SDL_GetRelativeMouseMode());
 }
 
 TEST_F(WindowedTest, TheGamesResolutionSizesTheWindow) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/cursor.h"
 #include "testing/engine_fixture.h"
 
 namespace sb {
@@ -46,6 +47,49 @@ TEST(KeyTable, NamesRoundTripAndUnknownNamesAreRejected) {
     EXPECT_TRUE(KeyFromName(name).has_value()) << name;
   for (const char* name : {"", "space", "Alpha10", "F13", "Shift", "AA"})
     EXPECT_FALSE(KeyFromName(name).has_value()) << name;
+}
+
+TEST_F(InputTest, LockedMouseMotionFeedsTheMouseAxesWithSensitivityAndInversion) {
+  struct Case {
+    float sensitivity;
+    bool invertY;
+    Vec2 motion;  // points, y down
+    float x, y;
+  };
+  const Case cases[] = {
+      {1.0f, false, {10.0f, 20.0f}, 1.0f, -2.0f},
+      {2.5f, false, {10.0f, -4.0f}, 2.5f, 1.0f},
+      {1.0f, true, {0.0f, 20.0f}, 0.0f, 2.0f},
+      {9.0f, false, {1.0f, 0.0f}, 0.5f, 0.0f},  // sensitivity kept within 0.1 .. 5
+  };
+  Cursor::SetLockState(CursorLockMode::Locked);
+  for (const Case& c : cases) {
+    state.SetLookSettings(c.sensitivity, c.invertY);
+    state.AddMouseMotion(c.motion * 0.5f);
+    state.AddMouseMotion(c.motion * 0.5f);  // what comes between two frames adds up
+    Frames(1);
+    EXPECT_FLOAT_EQ(state.GetAxis("Mouse X"), c.x) << c.sensitivity;
+    EXPECT_FLOAT_EQ(state.GetAxis("Mouse Y"), c.y) << c.sensitivity;
+    Frames(1);
+    EXPECT_EQ(state.GetAxis("Mouse X"), 0.0f);  // motion lasts its frame
+  }
+  // A fed value stays under the motion.
+  state.SetLookSettings(1.0f, false);
+  state.SetAxis("Mouse X", 0.25f);
+  state.AddMouseMotion({5.0f, 0.0f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(state.GetAxis("Mouse X"), 0.75f);
+  Frames(1);
+  EXPECT_FLOAT_EQ(state.GetAxis("Mouse X"), 0.25f);
+
+  // With the pointer free the motion belongs to the interface.
+  state.SetAxis("Mouse X", 0.0f);
+  Cursor::SetLockState(CursorLockMode::None);
+  state.AddMouseMotion({50.0f, 50.0f});
+  Frames(1);
+  EXPECT_EQ(state.GetAxis("Mouse X"), 0.0f);
+  EXPECT_EQ(state.mouseDelta(), Vec2(0.0f));
+  Cursor::Reset();
 }
 
 TEST_F(InputTest, DownAndUpLastExactlyOneFrameEach) {

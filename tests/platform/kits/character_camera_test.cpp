@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
+#include "platform/input/cursor.h"
 #include "platform/kits/motion_support.h"
 #include "platform/kits/third_person_camera.h"
 
@@ -95,18 +96,35 @@ TEST_F(CharacterCameraTest, SetTargetMovesToTheNewTargetAtOnce) {
   EXPECT_EQ(other.cameraTransform.Get(), &camera->transform());
 }
 
-TEST_F(CharacterCameraTest, OrbitsWithTheMouseAxesWithinItsPitchLimits) {
+TEST_F(CharacterCameraTest, OrbitsWithTheStickWithinItsPitchLimits) {
   Frames(2);
-  input.SetAxis("Mouse X", 1.0f);
+  input.SetAxis("Look X", 1.0f);
   Frames(30);  // half a second at 180 degrees a second
-  input.SetAxis("Mouse X", 0.0f);
+  input.SetAxis("Look X", 0.0f);
   Frames(1);
   EXPECT_NEAR(camera->yaw(), 90.0f, 4.0f);
   EXPECT_LT(camera->transform().position().x, -3.0f);  // now to the robot's left, looking right
 
-  input.SetAxis("Mouse Y", -1.0f);
+  input.SetAxis("Look Y", -1.0f);
   Frames(120);
   EXPECT_FLOAT_EQ(camera->pitch(), camera->maxPitch);
+}
+
+TEST_F(CharacterCameraTest, TheMouseTurnsTheOrbitByItsMotionWhateverTheFrameRate) {
+  Frames(2);
+  const float before = camera->yaw();
+  // 45 points at sensitivity 1: 4.5 units of "Mouse X", 2 degrees each.
+  Cursor::SetLockState(CursorLockMode::Locked);
+  input.AddMouseMotion({45.0f, 0.0f});
+  Frames(1);
+  EXPECT_NEAR(camera->yaw() - before, 9.0f, 0.01f);
+  Frames(10);
+  EXPECT_NEAR(camera->yaw() - before, 9.0f, 0.01f);  // and stays there
+  input.AddMouseMotion({0.0f, -30.0f});              // up: the orbit looks from lower down
+  const float pitch = camera->pitch();
+  Frames(1);
+  EXPECT_NEAR(camera->pitch(), pitch - 6.0f, 0.01f);
+  Cursor::Reset();
 }
 
 TEST_F(CharacterCameraTest, StaysInFrontOfAWallBehindTheTarget) {

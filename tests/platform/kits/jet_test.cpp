@@ -157,6 +157,15 @@ TEST_F(JetTest, TheViewSwitchesBetweenChaseAndCockpitWithC) {
   Frames(2);
   EXPECT_EQ(view.viewName(), "Chase");
   EXPECT_EQ(view.currentView, 0);
+
+  // Looking up with the stick turns the view about the jet, within its limit.
+  input.SetAxis("Look Y", 1.0f);
+  Frames(60);
+  input.SetAxis("Look Y", 0.0f);
+  Frames(1);
+  EXPECT_FLOAT_EQ(view.freeLook().pitch, -view.maxLookPitch);
+  const Vec3 offset = view.transform().position() - Where();
+  EXPECT_LT(offset.y, 0.0f);  // from below the jet, looking up past it
 }
 
 TEST_F(JetTest, FireLaunchesTheCurrentWeaponAndFire2SwitchesToTheNext) {

@@ -145,6 +145,19 @@ TEST_F(VehicleTest, TheCameraRigFollowsItsTargetSmoothly) {
   EXPECT_NEAR(glm::length(rigObject.transform().position() - car.transform().position()), 0.0f,
               0.05f);
   EXPECT_NEAR(YawOf(rigObject.transform().forward()), Heading(car), 1.0f);
+
+  // The right stick looks round the car; left alone, the view swings back behind it.
+  input.SetAxis("Look X", 1.0f);
+  Frames(30);  // half a second at 180 degrees a second
+  input.SetAxis("Look X", 0.0f);
+  Frames(1);
+  EXPECT_NEAR(rig.freeLook().yaw, 90.0f, 4.0f);
+  EXPECT_NEAR(DeltaAngle(Heading(car), YawOf(rigObject.transform().forward())), 90.0f, 4.0f);
+  Frames(60);  // within the delay it stays
+  EXPECT_NEAR(rig.freeLook().yaw, 90.0f, 4.0f);
+  Frames(120);
+  EXPECT_EQ(rig.freeLook().yaw, 0.0f);
+  EXPECT_NEAR(YawOf(rigObject.transform().forward()), Heading(car), 1.0f);
 }
 
 }  // namespace
