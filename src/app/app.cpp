@@ -205,9 +205,7 @@ void App::InstallServices() {
   AnalyticsDef analytics = DefaultAnalyticsDef(options_.dataDir.string());
   analytics.status = options_.analyticsStatus;
   Clock* clock = s.clock.get();
-  analytics.clock = [clock] {
-    return std::chrono::system_clock::time_point(clock->NowUtc().time_since_epoch());
-  };
+  analytics.clock = [clock] { return clock->NowUtc(); };
   s.analytics = std::make_unique<Analytics>(analytics);
   s.analytics->SetOutput(&output_);
   s.previousAnalytics = Services::Install(s.analytics.get());
@@ -334,13 +332,34 @@ int RunCheck(const AppOptions& options, std::ostream& out) {
   return problems.empty() ? 0 : 1;
 }
 
+// A text from the data directory, quoted for the terminal: control characters (C0, DEL and
+// C1, which a terminal acts on) shown as escapes instead of printed.
+std::string QuoteForTerminal(std::string_view text) {
+  std::string quoted = QuoteText(text), out;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    const auto c = static_cast<unsigned char>(quoted[i]);
+    const bool c1 = c == 0xC2 && i + 1 < quoted.size() &&
+                    static_cast<unsigned char>(quoted[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(quoted[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(quoted[++i]) : c;
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", code);
+      out += escape;
+    } else {
+      out += quoted[i];
+    }
+  }
+  return out;
+}
+
 int RunListNotifications(const AppOptions& options, std::ostream& out) {
   const WallClockStart now = options.now ? *options.now : Clock::MachineNow();
   const LocalNotifications service({options.dataDir, [now] { return now.utc; }});
   if (service.Pending().empty()) out << "no pending notifications\n";
   for (const PendingNotification& p : service.Pending()) {
     out << p.record.id << " " << FormatIsoDateTime({p.dueUtc, now.utcOffset}) << " "
-        << QuoteText(p.record.title) << " " << QuoteText(p.record.message)
+        << QuoteForTerminal(p.record.title) << " " << QuoteForTerminal(p.record.message)
         << (p.dueUtc <= now.utc ? " (due)" : "") << "\n";
   }
   out.flush();

@@ -120,7 +120,15 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     err << "shiftbot: " << e.what() << "\nRun with --help for more information.\n";
     return 2;
   }
-  std::string problem = Validate(o, seed, now, dataDir, assets);
+  std::string problem;
+  // Given but empty is a mistake (an unset variable in a shell line), not "use the default":
+  // an empty --data-dir would write into the player's own saved state.
+  for (const char* name : {"--seed", "--now", "--data-dir", "--assets", "--script"}) {
+    const CLI::Option* option = cli.get_option(name);
+    if (problem.empty() && option->count() > 0 && option->as<std::string>().empty())
+      problem = std::string(name) + ": empty";
+  }
+  if (problem.empty()) problem = Validate(o, seed, now, dataDir, assets);
   if (problem.empty() && o.autoplay && !o.headless)
     problem = "--autoplay: the bot plays on the headless clock; add --headless";
   if (problem.empty() && runs->count() > 0 && !o.autoplay)

@@ -7,6 +7,7 @@
 
 #include "platform/data/field_codecs.h"
 #include "platform/input/input.h"
+#include "platform/services/local_notifications.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -289,6 +290,34 @@ TEST_F(AppTest, TheLogAndServicesGoBackToHowTheyWereAfterARun) {
   EXPECT_EQ(Run("frames 1\n"), 0);
   EXPECT_EQ(PreferenceStore::Install(before), before);
   EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
+}
+
+TEST_F(AppTest, TheNotificationListShowsControlCharactersAsEscapes) {
+  {
+    LocalNotifications service(
+        {dataDir, [] { return std::chrono::sys_time<std::chrono::milliseconds>{}; }});
+    NotificationRecord r;
+    r.id = 1234;
+    r.delaySeconds = 60;
+    r.title = "Shift\x1b[2Jbot\n";
+    r.message = "a \x7f and a \xc2\x9b and \"\xc3\xa9\"";
+    std::string error;
+    ASSERT_TRUE(service.Schedule(r, error)) << error;
+  }
+  std::ostringstream out;
+  EXPECT_EQ(RunListNotifications(options, out), 0);
+  EXPECT_EQ(out.str(),
+            "1234 1970-01-01T01:01:00.000+01:00 \"Shift\\u001B[2Jbot\\u000A\" "
+            "\"a \\u007F and a \\u009B and \\\"\xc3\xa9\\\"\" (due)\n");
+}
+
+TEST_F(AppTest, RunsWithTheClockSetToYearOneOr9999) {
+  for (const char* now : {"0001-01-01T00:00:00Z", "9999-12-31T23:00:00-05:00"}) {
+    std::string error;
+    options.now = ParseIsoDateTime(now, error);
+    ASSERT_TRUE(options.now) << error;
+    EXPECT_EQ(Run("frames 5\n"), 0) << now;
+  }
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ TEST_F(OptionsTest, BadValuesExitWithStatusTwoAndSayWhy) {
       {{"--assets", dir.string()}, "--assets: '" + dir.string() + "' holds no build.json"},
       {{"--autoplay"}, "--autoplay"},
       {{"--fps"}, "--fps"},
+      {{"--data-dir", ""}, "--data-dir: empty"},
+      {{"--now", ""}, "--now: empty"},
+      {{"--seed", ""}, "--seed: empty"},
+      {{"--assets", ""}, "--assets: empty"},
+      {{"--script", ""}, "--script: empty"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -129,8 +129,9 @@ bool Analytics::Append(const std::string& line) {
 
 std::string Analytics::Timestamp() const {
   using namespace std::chrono;
-  const system_clock::time_point now = def_.clock ? def_.clock() : system_clock::now();
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  const sys_time<milliseconds> now =
+      def_.clock ? def_.clock() : time_point_cast<milliseconds>(system_clock::now());
+  const auto ms = now.time_since_epoch().count();
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
   const int millis = static_cast<int>(((ms % 1000) + 1000) % 1000);
   std::tm utc{};

@@ -30,8 +30,10 @@ struct AnalyticsDef {
   std::string status = "Available";  // the check's outcome; any other name is a failure
   // Runs on the worker and gives the status; when unset the check answers `status`.
   std::function<std::string()> check;
-  // The wall clock for timestamps; when unset the system clock.
-  std::function<std::chrono::system_clock::time_point()> clock;
+  // The wall clock for timestamps; when unset the system clock. In milliseconds: the system
+  // clock's nanoseconds reach only the years 1678 to 2262, and the game's clock may be set to
+  // any year from 1 to 9999.
+  std::function<std::chrono::sys_time<std::chrono::milliseconds>()> clock;
 };
 AnalyticsDef DefaultAnalyticsDef(std::string dataDir);
 

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/core/log.h"
 
@@ -84,16 +86,52 @@ Json ToJson(const PendingNotification& p) {
               {"repeatSeconds", r.repeatSeconds}};
 }
 
+// Times the list may hold: from year 1 to year 9999, as the dates are shown; delays and periods
+// up to a few centuries. Anything beyond was not written by us and would overflow the arithmetic.
+constexpr std::int64_t kMinUtcMs = -62135596800000;  // 0001-01-01T00:00:00Z
+constexpr std::int64_t kMaxUtcMs = 253402300799999;  // 9999-12-31T23:59:59.999Z
+constexpr std::int64_t kMaxSeconds = 10'000'000'000;
+
+// A whole number of the json, in T's range: nlohmann would wrap 2^40 to 0 and a float to
+// anything.
+template <class T>
+T Whole(const Json& j, const std::string& where) {
+  if (!j.is_number_integer())
+    throw std::invalid_argument(where + " has the wrong type (" +
+                                (j.is_number() ? "not a whole number" : "not a number") + ")");
+  const bool fits = j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<T>::max())
+                        : j.get<std::int64_t>() >= std::int64_t(std::numeric_limits<T>::min()) &&
+                              j.get<std::int64_t>() <= std::int64_t(std::numeric_limits<T>::max());
+  if (!fits) throw std::invalid_argument(where + " is out of range (" + j.dump() + ")");
+  return static_cast<T>(j.get<std::int64_t>());
+}
+
 // Every key is required, with its exact type: a list that isn't wholly ours is damaged.
 template <class T>
 void Take(const Json& j, const char* key, T& out) {
   const auto it = j.find(key);
   if (it == j.end()) throw std::invalid_argument(std::string("missing \"") + key + "\"");
-  try {
-    out = it->get<T>();
-  } catch (const Json::exception&) {
-    throw std::invalid_argument(std::string("\"") + key + "\" has the wrong type");
+  const std::string where = std::string("\"") + key + "\"";
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    out = Whole<T>(*it, where);
+  } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+    if (!it->is_array()) throw std::invalid_argument(where + " has the wrong type");
+    out.clear();
+    for (const Json& v : *it) out.push_back(Whole<int>(v, where));
+  } else {
+    try {
+      out = it->get<T>();
+    } catch (const Json::exception&) {
+      throw std::invalid_argument(where + " has the wrong type");
+    }
   }
+}
+
+void InRange(std::int64_t value, std::int64_t low, std::int64_t high, const char* key) {
+  if (value < low || value > high)
+    throw std::invalid_argument(std::string("\"") + key + "\" is out of range (" +
+                                std::to_string(value) + ")");
 }
 
 PendingNotification FromJson(const Json& j) {
@@ -129,6 +167,10 @@ PendingNotification FromJson(const Json& j) {
   Take(j, "channelName", r.channelName);
   Take(j, "multiline", r.multiline);
   Take(j, "repeatSeconds", r.repeatSeconds);
+  InRange(scheduled, kMinUtcMs, kMaxUtcMs, "scheduledUtcMs");
+  InRange(due, kMinUtcMs, kMaxUtcMs, "dueUtcMs");
+  InRange(r.delaySeconds, 0, kMaxSeconds, "delaySeconds");
+  InRange(r.repeatSeconds, 0, kMaxSeconds, "repeatSeconds");
   r.executeMode = ValueOf(kModes, mode);
   r.importance = ValueOf(kImportances, importance);
   p.scheduledUtc = UtcMs{Millis{scheduled}};
@@ -263,6 +305,17 @@ bool LocalNotifications::Schedule(const NotificationRecord& record, std::string&
     error = "the delay is negative (" + std::to_string(record.delaySeconds) + " s)";
     return false;
   }
+  if (record.delaySeconds > kMaxSeconds || record.repeatSeconds < 0 ||
+      record.repeatSeconds > kMaxSeconds) {
+    error = "the delay or the period is out of range (" + std::to_string(record.delaySeconds) +
+            " s, " + std::to_string(record.repeatSeconds) + " s)";
+    return false;
+  }
+  const std::int64_t nowMs = Now().time_since_epoch().count();
+  if (nowMs < kMinUtcMs || nowMs > kMaxUtcMs - record.delaySeconds * 1000) {
+    error = "the due time is past year 9999";
+    return false;
+  }
   const std::vector<PendingNotification> before = pending_;
   std::erase_if(pending_, [&](const PendingNotification& p) { return p.record.id == record.id; });
   PendingNotification p;
@@ -291,7 +344,7 @@ std::vector<PendingNotification> LocalNotifications::TakeDue() {
       const auto period = std::chrono::seconds{p.record.repeatSeconds};
       const auto periods = (now - p.dueUtc) / period + 1;
       p.dueUtc += period * periods;
-      later.push_back(std::move(p));
+      if (p.dueUtc.time_since_epoch().count() <= kMaxUtcMs) later.push_back(std::move(p));
     }
   }
   if (due.empty()) return due;

@@ -33,7 +33,8 @@ class AnalyticsTest : public ::testing::Test {
     def.status = std::move(status);
     def.clock = [] {
       // 2026-03-01T08:15:30.250Z
-      return std::chrono::system_clock::time_point(std::chrono::milliseconds(1772352930250));
+      return std::chrono::sys_time<std::chrono::milliseconds>(
+          std::chrono::milliseconds(1772352930250));
     };
     return def;
   }
@@ -69,6 +70,28 @@ TEST_F(AnalyticsTest, DropsEventsBeforeReadyAndWritesThemAfter) {
             (Json{{"event", "USER_STARTED_LEVEL_1"}, {"time", "2026-03-01T08:15:30.250Z"}}));
   EXPECT_EQ(records[1]["event"], "User_Selected_Robot3");
   EXPECT_THAT(out.lines, ElementsAre("event USER_STARTED_LEVEL_1", "event User_Selected_Robot3"));
+}
+
+TEST_F(AnalyticsTest, TimestampsCoverTheYearsTheClockCanBeSetTo) {
+  using namespace std::chrono;
+  const struct {
+    sys_days day;
+    const char* time;
+  } cases[] = {{sys_days{year{1} / 1 / 1}, "0001-01-01T00:00:00.000Z"},
+               {sys_days{year{1600} / 2 / 29}, "1600-02-29T00:00:00.000Z"},
+               {sys_days{year{9999} / 12 / 31}, "9999-12-31T00:00:00.000Z"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path() / "data");
+    AnalyticsDef def = Def();
+    def.clock = [&c] { return sys_time<milliseconds>(c.day); };
+    Analytics analytics(def);
+    analytics.BeginDependencyCheck({"Checked: ok", "Checked: failed "});
+    analytics.WaitForDependencyCheck();
+    analytics.DesignEvent("MainMenu_Screen");
+    const std::vector<Json> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["time"], c.time);
+  }
 }
 
 TEST_F(AnalyticsTest, FailureStatusLeavesTheFlagClearAndNamesTheStatus) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,69 @@ TEST_F(LocalNotificationsTest, ADamagedFileIsMovedAsideAndTheListStartsEmpty) {
     ASSERT_TRUE(service.Schedule(Reminder(1, 10), error));
     EXPECT_EQ(LocalNotifications(Def()).Pending().size(), 1u);
   }
+}
+
+// Values no list of ours holds: each makes the file damaged (kept aside, named in the log)
+// instead of wrapping silently or overflowing the date arithmetic later.
+TEST_F(LocalNotificationsTest, OutOfRangeValuesMakeTheFileDamaged) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"dueUtcMs", "9223372036854775807", "\"dueUtcMs\" is out of range"},
+      {"dueUtcMs", "-9223372036854775808", "\"dueUtcMs\" is out of range"},
+      {"scheduledUtcMs", "253402300800000", "\"scheduledUtcMs\" is out of range"},
+      {"id", "1099511627776", "\"id\" is out of range (1099511627776)"},
+      {"id", "1e30", "\"id\" has the wrong type (not a whole number)"},
+      {"id", "-2147483649", "\"id\" is out of range"},
+      {"delaySeconds", "1.5", "\"delaySeconds\" has the wrong type"},
+      {"repeatSeconds", "-1", "\"repeatSeconds\" is out of range"},
+      {"lightOnMs", "18446744073709551615", "\"lightOnMs\" is out of range"},
+      {"vibrationPatternMs", "[500, 4294967296]", "\"vibrationPatternMs\" is out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    ASSERT_TRUE(LocalNotifications(Def()).Schedule(Reminder(1234, 3600), error));
+    std::ifstream in(dir.path() / "notifications.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string key = std::string("\"") + c.key + "\": ";
+    const auto at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const auto start = at + key.size();
+    auto end = text[start] == '[' ? text.find(']', start) + 1 : text.find_first_of(",\n", start);
+    text.replace(start, end - start, c.value);
+    std::ofstream(dir.path() / "notifications.json", std::ios::trunc) << text;
+    log.Clear();
+    now = UtcMs{milliseconds{4'000'000'000'000}};  // every due time has passed
+    LocalNotifications service(Def());
+    EXPECT_TRUE(service.Pending().empty());
+    EXPECT_TRUE(service.TakeDue().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find(c.reason), std::string::npos) << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find((dir.path() / "notifications.json").string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path() / "notifications.json.damaged"));
+    now = UtcMs{milliseconds{1'800'000'000'000}};
+  }
+}
+
+TEST_F(LocalNotificationsTest, DelaysThatReachPastYear9999AreRefused) {
+  LocalNotifications service(Def());
+  EXPECT_FALSE(service.Schedule(Reminder(1, std::int64_t{1} << 62), error));
+  EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+  NotificationRecord repeating = Reminder(2, 60);
+  repeating.repeatSeconds = -5;
+  EXPECT_FALSE(service.Schedule(repeating, error));
+  now = UtcMs{milliseconds{253402300000000}};  // 9999-12-31, late
+  EXPECT_FALSE(service.Schedule(Reminder(3, 86400), error));
+  EXPECT_NE(error.find("year 9999"), std::string::npos) << error;
+  EXPECT_TRUE(service.Schedule(Reminder(4, 60), error));
+  EXPECT_EQ(service.Pending().size(), 1u);
 }
 
 TEST_F(LocalNotificationsTest, AFailedSaveIsReportedAndChangesNothing) {
