@@ -37,7 +37,19 @@ class LineParser {
     if (verb == "dump") return Dump();
     if (verb == "screenshot") return Screenshot();
     if (verb == "quit") return Quit();
-    return "unknown command '" + verb + "'";
+    // Shown with its invisible bytes spelled out, so that a stray one can be found.
+    std::string shown;
+    for (unsigned char c : verb) {
+      if (c >= 0x20 && c < 0x7F) {
+        shown += static_cast<char>(c);
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+      }
+    }
+    return "unknown command '" + shown + "'";
   }
 
  private:

@@ -40,6 +40,8 @@ ScriptRunner::ScriptRunner(Engine& engine, InputState& input, Output& output, Sc
 ScriptRunner::Outcome ScriptRunner::Run(std::istream& script) {
   std::string text;
   for (int number = 1; std::getline(script, text); ++number) {
+    // Some editors start a UTF-8 file with a byte-order mark; it is not part of the command.
+    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     const ScriptLine line = ParseScriptLine(text);
     std::string error = line.error;
     if (line.ok() && line.command) error = Execute(*line.command);

@@ -185,6 +185,18 @@ TEST_F(AppTest, CallInvokesRegisteredHandlersWithEachArgumentKind) {
                           "component /Menu CallProbe count=4", "component /Menu InputEcho"}));
 }
 
+TEST_F(AppTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  EXPECT_EQ(Run("\xEF\xBB\xBF"
+                "call /Menu CallProbe Ping\n"),
+            0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "log Ping"), 1);
+  // Anywhere else it is a stray character, shown in the error.
+  EXPECT_EQ(Run("frames 1\n\xEF\xBB\xBF"
+                "frames 1\n"),
+            2);
+  EXPECT_EQ(lines.back(), "script-error 2: unknown command '\\xEF\\xBB\\xBFframes'");
+}
+
 TEST_F(AppTest, CommandsThatCannotRunAreScriptErrorsThatEndTheScript) {
   struct Case {
     const char* line;

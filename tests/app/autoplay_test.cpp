@@ -111,8 +111,7 @@ TEST(AutoplaySummary, OneLineWithEveryField) {
   s.coins = 20;
   s.real = 75.126;
   s.game = 61.0;
-  EXPECT_EQ(SummaryLine(s),
-            "autoplay transportMod 1 fail kills=2 coins=20 real=75.13 game=61.00");
+  EXPECT_EQ(SummaryLine(s), "autoplay transportMod 1 fail kills=2 coins=20 real=75.13 game=61.00");
   s.result = RunResult::Timeout;
   s.mode = PlayMode::Free;
   EXPECT_EQ(SummaryLine(s).rfind("autoplay freeMod 1 fail ", 0), 0u);
@@ -198,8 +197,7 @@ TEST(AutoplayGame, ARunWithASeedRepeatsExactly) {
   play(second);
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find(" scene GamePlay 4\n"), std::string::npos) << first;
-  EXPECT_NE(first.find(" autoplay shootingMod 0 "), std::string::npos)
-      << first;
+  EXPECT_NE(first.find(" autoplay shootingMod 0 "), std::string::npos) << first;
 }
 
 }  // namespace

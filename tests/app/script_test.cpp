@@ -149,6 +149,8 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
   const Case cases[] = {
       {"jump 3", "unknown command 'jump'"},
       {"Wait 1", "unknown command 'Wait'"},
+      {"\xEF\xBB\xBFwait 1", "unknown command '\\xEF\\xBB\\xBFwait'"},
+      {"wa\x01it 1", "unknown command 'wa\\x01it'"},
       {"\"wait\" 1", "a command can't be quoted"},
       {"wait", "usage: wait SECONDS"},
       {"wait 1 2", "usage: wait SECONDS"},

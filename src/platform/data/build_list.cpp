@@ -40,6 +40,10 @@ BuildList ReadBuildList(const std::filesystem::path& assetsRoot) {
     fail("/scenes", "expected an array of scene names, found " + JsonTypeName(*scenes));
     return list;
   }
+  if (scenes->empty()) {
+    fail("/scenes", "no scenes listed (the game starts in the first one)");
+    return list;
+  }
   for (std::size_t i = 0; i < scenes->size(); ++i) {
     const Json& entry = (*scenes)[i];
     const std::string path = "/scenes/" + std::to_string(i);

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include "platform/data/field_codecs.h"
 
@@ -87,8 +90,9 @@ class QuickReader {
       std::string key;
       if (!String(key) || !Next(':')) return false;
       SkipSpace();
-      // A repeated key keeps its last value, as nlohmann's parser does.
-      if (!Value(object[std::move(key)], depth + 1)) return false;
+      // A repeated key is an error, which the full parser below reports with its place.
+      const auto [slot, fresh] = object.try_emplace(std::move(key));
+      if (!fresh || !Value(slot->second, depth + 1)) return false;
       SkipSpace();
       if (p_ == end_) return false;
       if (*p_ == '}') {
@@ -273,11 +277,84 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& text) {
   return static_cast<bool>(in) || in.gcount() == size;
 }
 
+namespace {
+
+// Follows nlohmann's parse events to find a key given twice in one object, which the parser
+// would take silently (the last one wins): the designer meant one of the two.
+class DuplicateKeys {
+ public:
+  bool operator()(int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        frames_.push_back({event == E::array_start, 0, {}, {}});
+        break;
+      case E::key: {
+        Frame& top = frames_.back();
+        top.key = parsed.get<std::string>();
+        if (!top.keys.insert(top.key).second && found_.empty()) {
+          found_ = Pointer(frames_.size() - 1);
+          duplicate_ = top.key;
+        }
+        break;
+      }
+      case E::object_end:
+      case E::array_end:
+        frames_.pop_back();
+        Counted();
+        break;
+      case E::value:
+        Counted();
+        break;
+    }
+    return true;
+  }
+  bool found() const { return !found_.empty(); }
+  // "/scenes/2: key "name" appears twice"
+  std::string Message() const { return found_ + ": key " + Shown(duplicate_) + " appears twice"; }
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t index;
+    std::set<std::string> keys;
+    std::string key;
+  };
+  void Counted() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  // The JSON pointer of the object that frames_[depth] reads.
+  std::string Pointer(std::size_t depth) const {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) {
+      out += '/';
+      if (frames_[i].array) {
+        out += std::to_string(frames_[i].index);
+        continue;
+      }
+      for (char c : frames_[i].key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    return out.empty() ? "/" : out;
+  }
+
+  std::vector<Frame> frames_;
+  std::string found_, duplicate_;
+};
+
+}  // namespace
+
 bool ParseJson(const std::string& file, std::string_view text, nlohmann::json& doc,
                std::string& error) {
   if (QuickParseJson(text, doc)) return true;
   try {
-    doc = nlohmann::json::parse(text.begin(), text.end());
+    DuplicateKeys duplicates;
+    doc = nlohmann::json::parse(text.begin(), text.end(), std::ref(duplicates));
+    if (duplicates.found()) {
+      error = file + ": " + duplicates.Message();
+      doc = nlohmann::json();
+      return false;
+    }
     return true;
   } catch (const nlohmann::json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."

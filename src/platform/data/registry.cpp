@@ -82,11 +82,16 @@ std::vector<const AssetKind*> AssetKinds::All() {
 
 ArgKind ArgKindOf(const HandlerArg& arg) {
   switch (arg.index()) {
-    case 1: return ArgKind::Int;
-    case 2: return ArgKind::Float;
-    case 3: return ArgKind::Bool;
-    case 4: return ArgKind::String;
-    default: return ArgKind::None;
+    case 1:
+      return ArgKind::Int;
+    case 2:
+      return ArgKind::Float;
+    case 3:
+      return ArgKind::Bool;
+    case 4:
+      return ArgKind::String;
+    default:
+      return ArgKind::None;
   }
 }
 

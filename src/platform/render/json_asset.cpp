@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/data/json_file.h"
+
 namespace sb {
 
 bool ReadJsonObject(const std::string& path, Json& doc, std::string& error) {
@@ -13,10 +15,9 @@ bool ReadJsonObject(const std::string& path, Json& doc, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    doc = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    error = std::string("not valid JSON: ") + e.what();
+  // The caller puts the file first; ParseJson's message starts with the place in it.
+  if (!ParseJson("", text.str(), doc, error)) {
+    if (error.rfind(": ", 0) == 0) error.erase(0, 2);
     return false;
   }
   if (!doc.is_object()) {

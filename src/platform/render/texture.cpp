@@ -299,7 +299,8 @@ Texture* FindOrLoadTexture(const std::string& name, const std::filesystem::path&
   std::string detail;
   std::unique_ptr<Texture> made = LoadTexture(name, found.string(), detail);
   if (!made) {
-    error = "Texture " + name + ": textures/" + found.filename().string() + ": " + detail;
+    // The file's path from the assets folder, with the texture's own folders.
+    error = "Texture " + name + ": textures/" + name + found.extension().string() + ": " + detail;
     return nullptr;
   }
   auto* t = static_cast<Texture*>(&Assets::Add(std::move(made)));

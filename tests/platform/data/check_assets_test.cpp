@@ -88,6 +88,13 @@ TEST_F(CheckAssetsTest, BuildListProblemsAreLocated) {
   EXPECT_THAT(ReadBuildList(assets).errors,
               ElementsAre(::testing::StartsWith("assets/build.json: /: invalid JSON at line 1, "
                                                 "column 17: ")));
+  Write("build.json", R"({"scenes": []})");
+  EXPECT_THAT(CheckAssets(assets),
+              ElementsAre("assets/build.json: /scenes: no scenes listed (the game starts in the "
+                          "first one)"));
+  Write("build.json", R"({"scenes": ["A"], "scenes": ["A", "A"]})");
+  EXPECT_THAT(CheckAssets(assets),
+              ElementsAre("assets/build.json: /: key \"scenes\" appears twice"));
   std::filesystem::remove(assets / "build.json");
   EXPECT_THAT(ReadBuildList(assets).errors, ElementsAre("assets/build.json: /: no such file"));
   EXPECT_THAT(CheckAssets(assets), ElementsAre("assets/build.json: /: no such file"));

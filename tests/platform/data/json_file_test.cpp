@@ -12,10 +12,8 @@ TEST(QuickJsonTest, ReadsWhatNlohmannReadsWithTheSameTypes) {
   for (const char* text : {
            R"({"a": [1, -2, 3.5, -0, 0.0, 1e3, 2E-2, 18446744073709551615, -9223372036854775808],
                "b": {"c": true, "d": false, "e": null}, "s": "tab\t \"q\" \\ \/ \n \b\f\r"})",
-           "\"caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80\"",
-           R"({"k": 1, "k": [2]})",  // a repeated key keeps its last value
-           R"(  [ ]  )", R"({})", "18446744073709551616", "-9223372036854775809",
-           "12345678901234567890123"}) {
+           "\"caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80\"", R"(  [ ]  )", R"({})",
+           "18446744073709551616", "-9223372036854775809", "12345678901234567890123"}) {
     const Json full = Json::parse(text);
     Json quick;
     ASSERT_TRUE(QuickParseJson(text, quick)) << text;
@@ -47,6 +45,28 @@ TEST(QuickJsonTest, DeclinesWhatItDoesNotHandleAndParseJsonStillReadsIt) {
   std::string deep(1000, '[');
   deep += std::string(1000, ']');
   EXPECT_TRUE(ParseJson("f.json", deep, doc, error));
+}
+
+TEST(ParseJsonTest, AKeyGivenTwiceInOneObjectIsAnErrorNamingTheObject) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"k": 1, "k": [2]})", "f.json: /: key \"k\" appears twice"},
+      {R"({"objects": [{"name": "A"}, {"name": "B", "x": {"a~/b": {"y": 1, "y": 1}}}]})",
+       "f.json: /objects/1/x/a~0~1b: key \"y\" appears twice"},
+      {R"([[1, 2], {"s": "\u00e9", "s": "e"}])", "f.json: /1: key \"s\" appears twice"},
+  };
+  for (const auto& c : cases) {
+    Json doc;
+    std::string error;
+    EXPECT_FALSE(ParseJson("f.json", c.text, doc, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(doc.is_null());
+  }
+  Json doc;
+  std::string error;
+  EXPECT_TRUE(ParseJson("f.json", R"([{"k": 1}, {"k": 2}, {"a": {"k": 3}, "k": 4}])", doc, error));
 }
 
 }  // namespace

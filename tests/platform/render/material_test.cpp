@@ -110,7 +110,10 @@ TEST_F(MaterialTest, MissingOrBrokenTexturesAreLocatedErrors) {
   Write("materials/broken.json", R"({"mainTexture": "nope"})");
   Write("textures/bad.png", "not a picture at all");
   Write("materials/badpic.json", R"({"emissionMap": "bad"})");
+  Write("textures/robots/cut.png", "\x89PNG");
+  Write("materials/robots/cutpic.json", R"({"mainTexture": "robots/cut"})");
   Write("materials/odd.json", R"({"colour": [1, 0, 0]})");
+  Write("materials/twice.json", R"({"smoothness": 0, "smoothness": 1})");
   Write("textures/wobbly.json", R"({"procedural": "waves"})");
   struct Case {
     std::string material, expected;
@@ -123,11 +126,16 @@ TEST_F(MaterialTest, MissingOrBrokenTexturesAreLocatedErrors) {
       {"badpic",
        "Material badpic: assets/materials/badpic.json: emissionMap: Texture bad: "
        "assets/textures/bad.png: not a readable image"},
+      {"robots/cutpic",
+       "Material robots/cutpic: assets/materials/robots/cutpic.json: mainTexture: Texture "
+       "robots/cut: assets/textures/robots/cut.png: not a readable image"},
       {"odd", "assets/materials/odd.json: unknown field 'colour'"},
+      {"twice", "assets/materials/twice.json: /: key \"smoothness\" appears twice"},
       {"missing", "no Material missing (assets/materials/missing.json is missing)"},
   };
   for (const Case& c : cases) {
-    const std::string scene = "S_" + c.material;
+    std::string scene = "S_" + c.material;
+    std::replace(scene.begin(), scene.end(), '/', '_');
     Write("scenes/" + scene + ".json",
           R"({"objects": [{"name": "Thing", "components": [{"type": "MeshRenderer",
               "materials": [")" +
