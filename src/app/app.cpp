@@ -40,6 +40,10 @@ namespace {
 // for it.
 const std::vector<std::string> kGameplayScenes = {"GamePlay", "Level1", "OpenWorld"};
 
+// How long after it began a headless run sees the analytics check complete (real seconds, on
+// the virtual clock).
+constexpr float kHeadlessAnalyticsSettleSeconds = 0.1f;
+
 // The headless frame loop: a virtual clock that advances exactly 1/fps each frame.
 class HeadlessHost final : public ScriptHost {
  public:
@@ -206,6 +210,9 @@ void App::InstallServices() {
   analytics.status = options_.analyticsStatus;
   Clock* clock = s.clock.get();
   analytics.clock = [clock] { return clock->NowUtc(); };
+  // Headless, the check's outcome is seen a fixed time after it began, not whenever its thread
+  // happens to finish, so a seeded run repeats exactly.
+  if (options_.headless) analytics.settleSeconds = kHeadlessAnalyticsSettleSeconds;
   s.analytics = std::make_unique<Analytics>(analytics);
   s.analytics->SetOutput(&output_);
   s.previousAnalytics = Services::Install(s.analytics.get());

@@ -187,10 +187,7 @@ TEST(AutoplayGame, ARunWithASeedRepeatsExactly) {
       }
     }
     std::filesystem::remove_all(dataDir);
-    // The analytics check finishes on its own thread, at a time of its own.
-    std::istringstream read(out.str());
-    for (std::string line; std::getline(read, line);)
-      if (line.find("Telemix") == std::string::npos) lines += line + "\n";
+    lines = out.str();
   };
   std::string first, second;
   play(first);

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/routine.h"
 #include "platform/services/text_escape.h"
 
 namespace sb {
@@ -15,6 +17,21 @@ namespace {
 
 bool IsControl(unsigned char c) {
   return c < 0x20 || c == 0x7F;
+}
+
+// An engine-owned routine: the service may be gone by the time it fires.
+Routine SettleStep(float seconds, std::weak_ptr<int> lifetime, std::function<void()> step) {
+  co_await WaitForSecondsRealtime{seconds};
+  if (!lifetime.expired()) step();
+}
+
+std::string RunCheck(const std::function<std::string()>& check, const std::string& status) {
+  if (!check) return status;
+  try {
+    return check();
+  } catch (...) {
+    return "CheckFailed";
+  }
 }
 
 }  // namespace
@@ -50,38 +67,53 @@ Analytics::Analytics(StandIn) : Analytics(AnalyticsDef{}) {
 }
 
 Analytics::~Analytics() {
-  WaitForDependencyCheck();
+  if (worker_.joinable()) worker_.join();
   if (file_) std::fclose(file_);
 }
 
 void Analytics::BeginDependencyCheck(DependencyCheckLines lines) {
   if (standIn_) return;
   WaitForDependencyCheck();  // a check still running finishes first; each sets the flag once
-  // The worker gets copies of everything it reads, and touches only ready_ and the log.
+  // The worker gets copies of everything it reads, and touches only ready_ and the log, or,
+  // when the completion settles on the main thread, only its outcome until it is joined.
   std::function<std::string()> check = def_.check;
   std::string status = def_.status;
-  worker_ = std::thread(
-      [this, check = std::move(check), status = std::move(status), lines = std::move(lines)] {
-        std::string outcome = status;
-        if (check) {
-          try {
-            outcome = check();
-          } catch (...) {
-            outcome = "CheckFailed";
-          }
-        }
-        if (outcome == kAvailable) {
-          ready_.store(true, std::memory_order_release);
-          Log::Info(lines.available);
-        } else {
-          ready_.store(false, std::memory_order_release);
-          Log::Info(lines.failedPrefix + PrintableForLog(outcome, 64));
-        }
-      });
+  Engine* engine = def_.settleSeconds >= 0.0f ? Engine::CurrentOrNull() : nullptr;
+  if (engine) {
+    settlePending_ = true;
+    settledLines_ = std::move(lines);
+    worker_ = std::thread([this, check = std::move(check), status = std::move(status)] {
+      settledOutcome_ = RunCheck(check, status);
+    });
+    engine->routines().Start(nullptr,
+                             SettleStep(def_.settleSeconds, lifetime_, [this] { ApplySettled(); }),
+                             engine->time());
+    return;
+  }
+  worker_ = std::thread([this, check = std::move(check), status = std::move(status),
+                         lines = std::move(lines)] { Complete(RunCheck(check, status), lines); });
+}
+
+void Analytics::Complete(const std::string& outcome, const DependencyCheckLines& lines) {
+  if (outcome == kAvailable) {
+    ready_.store(true, std::memory_order_release);
+    Log::Info(lines.available);
+  } else {
+    ready_.store(false, std::memory_order_release);
+    Log::Info(lines.failedPrefix + PrintableForLog(outcome, 64));
+  }
+}
+
+void Analytics::ApplySettled() {
+  if (!settlePending_) return;
+  if (worker_.joinable()) worker_.join();
+  settlePending_ = false;
+  Complete(settledOutcome_, settledLines_);
 }
 
 void Analytics::WaitForDependencyCheck() {
   if (worker_.joinable()) worker_.join();
+  ApplySettled();
 }
 
 void Analytics::DesignEvent(std::string_view name) {

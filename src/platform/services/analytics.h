@@ -5,7 +5,8 @@
 //
 //   BeginDependencyCheck(lines)   starts the check; its completion only sets or clears the ready
 //                                 flag and logs one of the two lines
-//   WaitForDependencyCheck()      joins the worker (tests, shutdown)
+//   WaitForDependencyCheck()      joins the worker, and applies a completion that waits for its
+//                                 settle time (tests)
 //   ready()                       the flag; safe from any thread
 //   DesignEvent(name)             appends {"event", "time"} to DATA_DIR/analytics.jsonl while
 //                                 ready, else drops it with a log line
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,6 +36,10 @@ struct AnalyticsDef {
   // clock's nanoseconds reach only the years 1678 to 2262, and the game's clock may be set to
   // any year from 1 to 9999.
   std::function<std::chrono::sys_time<std::chrono::milliseconds>()> clock;
+  // 0 or more: the completion is not applied by the worker but on the main thread, this many
+  // seconds of the current engine's real-time clock after the check began (waiting for the
+  // worker then). A headless run uses it, so its events go out from the same frame each time.
+  float settleSeconds = -1.0f;
 };
 AnalyticsDef DefaultAnalyticsDef(std::string dataDir);
 
@@ -72,6 +78,8 @@ class Analytics {
 
   bool Append(const std::string& line);
   std::string Timestamp() const;
+  void Complete(const std::string& outcome, const DependencyCheckLines& lines);
+  void ApplySettled();  // main thread: joins the worker and applies its outcome
 
   AnalyticsDef def_;
   bool standIn_ = false;
@@ -80,6 +88,11 @@ class Analytics {
   bool writeFailed_ = false;  // logged once until a write works again
   std::atomic<bool> ready_{false};
   std::thread worker_;
+  // A settled check: the worker's outcome, read only after the join, and the lines to log.
+  bool settlePending_ = false;
+  std::string settledOutcome_;
+  DependencyCheckLines settledLines_;
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // the settle step's guard
   ServiceOutput* output_ = nullptr;
 };
 

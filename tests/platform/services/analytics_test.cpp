@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "platform/core/log.h"
 #include "temp_dir.h"
+#include "testing/engine_fixture.h"
 
 namespace sb {
 namespace {
@@ -125,6 +127,34 @@ TEST_F(AnalyticsTest, CheckRunsOnAWorkerThreadAndAgainClearsTheFlag) {
   analytics.BeginDependencyCheck();
   analytics.WaitForDependencyCheck();
   EXPECT_FALSE(analytics.ready());
+}
+
+// A settled check is seen at its point of the engine's real-time clock, however soon or late
+// the worker finishes, and a second check first settles the one before it.
+TEST_F(AnalyticsTest, ASettledCheckCompletesAtItsPointOfTheClock) {
+  Engine engine;
+  AnalyticsDef def = Def();
+  def.settleSeconds = 0.1f;
+  const std::vector<std::string> answers = {"Available", "Updating", "Available"};
+  std::atomic<std::size_t> asked{0};
+  def.check = [&] { return answers[asked++]; };
+  Analytics analytics(def);
+  analytics.BeginDependencyCheck({"Checked: ok", "Checked: failed "});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker is long done
+  engine.RunFrames(5, testing::kFrame);                        // 0.083 s
+  EXPECT_FALSE(analytics.ready());
+  EXPECT_FALSE(log.Contains("Checked: ok"));
+  engine.RunFrames(2, testing::kFrame);  // 0.117 s
+  EXPECT_TRUE(analytics.ready());
+  EXPECT_TRUE(log.Contains("Checked: ok"));
+
+  analytics.BeginDependencyCheck({"Again: ok", "Again: failed "});
+  analytics.BeginDependencyCheck({"Third: ok", "Third: failed "});
+  EXPECT_TRUE(log.Contains("Again: failed Updating"));
+  EXPECT_FALSE(analytics.ready());
+  engine.RunFrames(7, testing::kFrame);
+  EXPECT_TRUE(analytics.ready());
+  EXPECT_TRUE(log.Contains("Third: ok"));
 }
 
 TEST_F(AnalyticsTest, ACheckThatThrowsIsAFailure) {

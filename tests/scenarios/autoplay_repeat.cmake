@@ -1,0 +1,31 @@
+# `shiftbot --headless --autoplay --runs 23 --seed 2`, twice, each with a fresh data directory:
+# the two outputs are byte-identical and every run completes.
+foreach(i 1 2)
+  set(dir "${WORK}/autoplay-repeat-${i}")
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}")
+  execute_process(
+    COMMAND "${SHIFTBOT}" --headless --autoplay --runs 23 --seed 2 --data-dir "${dir}"
+            --now 2026-12-22T09:30:00+01:00
+    OUTPUT_VARIABLE out${i} ERROR_VARIABLE err${i} RESULT_VARIABLE status${i})
+  file(REMOVE_RECURSE "${dir}")
+  if(NOT status${i} EQUAL 0)
+    message(FATAL_ERROR "run ${i} ended with status ${status${i}}:\n${err${i}}")
+  endif()
+endforeach()
+if(NOT out1 STREQUAL out2)
+  file(WRITE "${WORK}/autoplay-repeat-1.txt" "${out1}")
+  file(WRITE "${WORK}/autoplay-repeat-2.txt" "${out2}")
+  message(FATAL_ERROR "the two runs differ; see ${WORK}/autoplay-repeat-1.txt and -2.txt")
+endif()
+string(REGEX MATCHALL "[^\n]* autoplay [^\n]*" summaries "${out1}")
+list(LENGTH summaries count)
+string(REGEX MATCHALL "[^\n]* autoplay [^ ]+ [0-9]+ complete [^\n]*" complete "${out1}")
+list(LENGTH complete completeCount)
+if(NOT count EQUAL 23 OR NOT completeCount EQUAL 23)
+  message(FATAL_ERROR "${completeCount} of ${count} runs complete, 23 expected:\n${summaries}")
+endif()
+string(FIND "${out1}" " log Telemix is OK to Use.\n" ready)
+if(ready EQUAL -1)
+  message(FATAL_ERROR "the analytics check never completed")
+endif()
