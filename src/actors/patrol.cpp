@@ -27,6 +27,29 @@ constexpr int kBoomChoices = 4;  // boomnum is drawn from 0 to 3
 constexpr float kDeathEffectSeconds = 4.9f;
 constexpr float kRemoveSeconds = 5.0f;
 constexpr float kAttackHysteresis = 1.0f;
+constexpr float kPlayerClearance = 0.4f;  // free ground between an enemy's body and the player's
+
+// How far the enemy at `at`, `radius` wide, must move away on the ground to keep clear of the
+// form's solid colliders; 0 when it is clear, and the direction to move in.
+float Intrusion(const GameObject& form, const Vec3& at, float radius, Vec3& away) {
+  float worst = 0.0f;
+  for (const Collider* c : form.GetComponentsInChildren<Collider>()) {
+    if (c->isTrigger || !c->enabled()) continue;
+    const Vec3 p = c->ClosestPoint(at);
+    Vec3 out(at.x - p.x, 0.0f, at.z - p.z);
+    float gap = glm::length(out);
+    if (gap < 1e-3f) {  // inside: straight out from the form's centre
+      out = Vec3(at.x - form.transform().position().x, 0.0f, at.z - form.transform().position().z);
+      gap = 0.0f;
+    }
+    const float lack = radius + kPlayerClearance - gap;
+    if (lack > worst && glm::length(out) > 1e-3f) {
+      worst = lack;
+      away = glm::normalize(out);
+    }
+  }
+  return worst;
+}
 
 // What an enemy needs to patrol, fight and die; --check names what a template lacks.
 void CheckEnemies(const CheckedFile& file, std::vector<std::string>& problems) {
@@ -140,6 +163,17 @@ void Patrol::FixedUpdate() {
       break;
   }
   FindState();
+  KeepClearOf(form->gameObject());
+}
+
+// The agent steers round other agents only, and a chase brakes by acceleration: an enemy that
+// would end up in or against the player's form steps back to stand clear of it.
+void Patrol::KeepClearOf(const GameObject& form) {
+  NavMeshAgent* a = agent.Get();
+  if (!a || !a->isOnNavMesh()) return;
+  Vec3 away(0.0f);
+  const float lack = Intrusion(form, transform().position(), a->radius, away);
+  if (lack > 0.0f) a->Warp(transform().position() + away * lack);
 }
 
 void Patrol::FindState() {

@@ -74,6 +74,7 @@ class Patrol final : public ComponentOf<Patrol>, public Damageable {
   void GotoNextPoint();
   void FindState();
   void Chase();
+  void KeepClearOf(const GameObject& form);  // steps back out of the player form's way
   void RangeAttacks();
   void MeleeAttacks();
 

@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -18,6 +19,25 @@ namespace {
 constexpr float kFirstSpawnDelay = 2.0f;  // real seconds
 constexpr int kMinSpawnGap = 2;           // whole real seconds between spawns, inclusive
 constexpr int kMaxSpawnGap = 4;
+
+// A player's start that is also an enemy marker is where enemies appear once the player has
+// walked off it: the starts stand apart from the markers.
+void CheckPlayerStarts(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const SpawnModel* model : ComponentsIn<SpawnModel>(file)) {
+    for (std::size_t i = 0; i < model->spawnTransforms.size(); ++i) {
+      const Transform* start = model->spawnTransforms[i].Get();
+      const Transform* parent = start ? start->parent() : nullptr;
+      if (!parent || !parent->gameObject().GetComponent<SpawnController>() ||
+          !start->gameObject().GetComponent<Collider>())
+        continue;
+      problems.push_back(Where(file, *model) + ".spawnTransforms[" + std::to_string(i) +
+                         "]: " + start->gameObject().Path() +
+                         " is also an enemy marker of the spawner; a player's start must not be");
+    }
+  }
+}
+
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckPlayerStarts), true);
 
 }  // namespace
 

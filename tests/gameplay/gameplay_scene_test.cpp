@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/patrol.h"
 #include "actors/player_controller.h"
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/gameplay_model.h"
@@ -180,10 +181,19 @@ TEST_F(GamePlaySceneTest, AMarkerIsInReachFromEveryStreetAndThePlaza) {
         }));
     EXPECT_GE(inRing, 2) << "at " << p.x << ", " << p.z;
   }
-  // The first form starts on markers of the spawner, so no enemy ever appears on top of it.
+  // The first form starts apart from the enemies' markers, so no enemy is ever spawned at a
+  // player's start, yet the first enemies have markers in reach of every start.
   for (const Ref<Transform>& start : spawner->spawnModel.Get()->spawnTransforms) {
     ASSERT_NE(start.Get(), nullptr);
-    EXPECT_EQ(start.Get()->parent(), &spawner->transform());
+    EXPECT_NE(start.Get()->parent(), &spawner->transform());
+    const Vec3 at = start.Get()->position();
+    EXPECT_GE(std::count_if(markers.begin(), markers.end(),
+                            [&](const Vec3& m) {
+                              const float d = glm::distance(m, at);
+                              return d > min && d < max;
+                            }),
+              2)
+        << start.Get()->gameObject().Path();
   }
 }
 
@@ -358,6 +368,33 @@ TEST_F(GamePlaySceneTest, TheCharacterCameraShakesOnASlam) {
     Seconds(1.0);
     EXPECT_LT(glm::degrees(glm::angle(glm::inverse(rest) * camera.rotation())), 0.5f);
   }
+}
+
+// A chasing sentinel brakes by its acceleration and steers round other agents only: left to
+// itself it runs into the robot and stands against it. It keeps clear of the form's body, and
+// the robot standing in its way can't be pushed into it either.
+TEST_F(GamePlaySceneTest, EnemiesStandClearOfTheRobot) {
+  int near = 0;
+  for (const int level : {1, 3, 5}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    store.SetInt(pref_keys::kSelectedLevel, level);
+    Load();
+    Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+    const Transform& robot = controller->currentPlayerController.Get()->transform();
+    float closest = 1e9f;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+      Frames(1);
+      for (const Patrol* enemy : Find("/Enemies")->GetComponentsInChildren<Patrol>()) {
+        const Vec3 d = enemy->transform().position() - robot.position();
+        const float apart = glm::length(Vec2(d.x, d.z));
+        closest = std::min(closest, apart);
+        if (apart < 3.0f) ++near;
+      }
+    }
+    // The robot's capsule (0.45) and the sentinel's body (0.6), with room between them.
+    EXPECT_GE(closest, 1.3f);
+  }
+  EXPECT_GT(near, 0) << "no enemy came near: the case shows nothing";
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "gameplay/spawn_controller.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "actors/patrol.h"
 #include "gameplay/gameplay_controller.h"
 #include "platform/core/random.h"
+#include "platform/data/check_assets.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
+#include "platform/store/temp_dir.h"
 #include "testing/engine_fixture.h"
 
 namespace sb {
@@ -255,6 +259,30 @@ TEST_F(SpawnTest, SceneMistakesAreReportedAndNeverCrash) {
   EXPECT_GE(spawner->currentInstancedEnemies, 1);  // still spawned, at the scene's root
   EXPECT_EQ(Spawned(), 0);
   EXPECT_TRUE(log.AnyContaining("EnemyParent is not set"));
+}
+
+// --check refuses a player's start that is one of the enemies' markers; a start of its own
+// passes.
+TEST(SpawnCheckTest, APlayersStartMustNotBeAnEnemyMarker) {
+  sb::testing::TempDir dir;
+  const auto scenes = dir.path() / "assets" / "scenes";
+  std::filesystem::create_directories(scenes);
+  std::ofstream(dir.path() / "assets" / "build.json") << R"({"scenes": ["Level"]})";
+  std::ofstream(scenes / "Level.json") << R"({"objects": [
+    {"name": "Starts", "children": [{"name": "Own"}]},
+    {"name": "Spawner", "components": [
+       {"type": "SpawnController"},
+       {"type": "SpawnModel", "spawnTransforms": [
+          {"ref": "/Starts/Own", "component": "Transform"},
+          {"ref": "/Spawner/M1", "component": "Transform"}]}],
+     "children": [{"name": "M1", "components": [{"type": "BoxCollider", "isTrigger": true}]}]}]})";
+  std::vector<std::string> ours;
+  for (const std::string& problem : CheckAssets(dir.path() / "assets"))
+    if (problem.find("spawnTransforms") != std::string::npos) ours.push_back(problem);
+  EXPECT_EQ(ours, std::vector<std::string>{
+                      "assets/scenes/Level.json: /Spawner: SpawnModel.spawnTransforms[1]: "
+                      "/Spawner/M1 is also an enemy marker of the spawner; a player's start "
+                      "must not be"});
 }
 
 }  // namespace
