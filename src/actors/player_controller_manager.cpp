@@ -34,8 +34,10 @@ void PlayerControllerManager::Update() {
 
   JetWeaponController* weapons = Weapons(*jet);
   if (Input::GetButton("Fire1") && weapons) weapons->LaunchCurrentWeapon();
-  if (Input::GetButtonDown("Fire2") && weapons) weapons->SwitchToNextWeapon();
-  if (Input::GetKeyDown(Key::C))
+  // The player's own bindings ("SwitchWeapon", "View", "Boost") do what the fixed keys do.
+  if ((Input::GetButtonDown("Fire2") || Input::GetButtonDown("SwitchWeapon")) && weapons)
+    weapons->SwitchToNextWeapon();
+  if (Input::GetKeyDown(Key::C) || Input::GetButtonDown("View"))
     if (JetView* view = View(*jet)) view->SwitchView();
 
   jet->SimpleControl = SimpleControl;
@@ -45,10 +47,14 @@ void PlayerControllerManager::Update() {
   jet->AxisControl(Vec2(h, -v));
   jet->yaw += h * GameTime().deltaTime() * jet->yawSpeed;
 
-  if (Input::GetKeyDown(Key::LeftShift)) TweenFieldOfView(*jet, kBoostFieldOfView);
-  if (Input::GetKeyUp(Key::LeftShift)) TweenFieldOfView(*jet, kNormalFieldOfView);
+  const bool boosting = Input::GetKey(Key::LeftShift) || Input::GetButton("Boost");
+  const bool wasBoosting = (Input::GetKey(Key::LeftShift) && !Input::GetKeyDown(Key::LeftShift)) ||
+                           Input::GetKeyUp(Key::LeftShift) ||
+                           (Input::GetButton("Boost") && !Input::GetButtonDown("Boost")) ||
+                           Input::GetButtonUp("Boost");
+  if (boosting && !wasBoosting) TweenFieldOfView(*jet, kBoostFieldOfView);
+  if (!boosting && wasBoosting) TweenFieldOfView(*jet, kNormalFieldOfView);
 
-  const bool boosting = Input::GetKey(Key::LeftShift);
   if (AudioSource* engineSound = jetSource.Get())
     engineSound->SetPitch(boosting ? kBoostPitch : kNormalPitch);
   if (boosting) jet->SpeedUp();

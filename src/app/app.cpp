@@ -24,8 +24,10 @@
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/scene_loader.h"
+#include "platform/input/bindings.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/font.h"
@@ -115,6 +117,7 @@ int App::Start() {
       return 1;
     }
   }
+  InstallBindings();
   InstallServices();
   ShowDueNotifications();
   InstallScenes();
@@ -189,6 +192,37 @@ void App::AddSystems() {
   engine_->AddSystem<CursorSystem>(kGameplayScenes);
 }
 
+// The controls: the assets' defaults with the player's saved changes on top; every feeder of
+// gamepad buttons follows them.
+void App::InstallBindings() {
+  const std::filesystem::path file = options_.assetsDir / "bindings.json";
+  std::optional<Bindings> bindings;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    std::string error;
+    bindings = Bindings::LoadFile(file, error);
+    if (!bindings) Log::Error(error + "; the controls keep their built-in keys only");
+  }
+  if (!bindings) bindings = Bindings();
+  bindings->LoadOverrides(PreferenceStore::Current());
+  InputState& input = engine_->GetSystem<InputSystem>()->state();
+  auto& system = engine_->AddSystem<BindingsSystem>(std::move(*bindings), input);
+  if (!window_) headlessPads_ = std::make_unique<SdlInput>(input);
+  SdlInput* pads = PadFeed();
+  system.OnChange([pads](const Bindings& b) { pads->SetPadBindings(b); });
+  // A player's own gamepad mappings, in SDL's database format, add to SDL's built-in ones.
+  const std::filesystem::path mappings = options_.dataDir / "gamecontrollerdb.txt";
+  if (window_ && std::filesystem::exists(mappings, ec)) {
+    const int added = SdlInput::AddMappings(mappings.string());
+    if (added >= 0)
+      Log::Info("Gamepad mappings: " + std::to_string(added) + " from " + mappings.string());
+  }
+}
+
+SdlInput* App::PadFeed() {
+  return window_ ? &window_->input() : headlessPads_.get();
+}
+
 void App::InstallServices() {
   Installed& s = *installed_;
   s.appInfo.platform =
@@ -256,6 +290,7 @@ int App::RunScript(std::istream& script) {
   if (!window_) {
     HeadlessHost host(*engine_, options_.fps);
     ScriptRunner runner(*engine_, input, output_, host);
+    runner.SetPadFeed(PadFeed());
     return runner.Run(script) == ScriptRunner::Outcome::Failed ? 2 : 0;
   }
   // A script's waits are measured, so a pause would only skew them: scripted runs don't pause.
@@ -266,6 +301,7 @@ int App::RunScript(std::istream& script) {
       script, &script == &std::cin, [&window] { window.Frame(); },
       [&window] { return window.quitRequested(); });
   ScriptRunner runner(*engine_, input, output_, host);
+  runner.SetPadFeed(PadFeed());
   window.RestartFrameClock();
   return runner.Run(feed.stream()) == ScriptRunner::Outcome::Failed ? 2 : 0;
 }
@@ -284,6 +320,7 @@ void App::Shutdown() {
   // from here on keep the run's last time.
   endTime_ = RunTime();
   engine_.reset();
+  headlessPads_.reset();
   window_.reset();
   ownSource_.reset();
   Installed& s = *installed_;

@@ -21,6 +21,7 @@
 
 namespace sb {
 
+class SdlInput;
 class WindowedPlatform;
 
 class App {
@@ -57,7 +58,9 @@ class App {
   void InstallServices();
   void ShowDueNotifications();
   void InstallScenes();
+  void InstallBindings();
   void Shutdown();
+  SdlInput* PadFeed();     // the window's input, or the headless stand-in that scripts feed
   double RunTime() const;  // real seconds since start; the output's and the clock's time
 
   AppOptions options_;
@@ -67,6 +70,7 @@ class App {
   std::unique_ptr<WindowedPlatform> window_;  // before the engine: goes after it
   std::optional<std::chrono::steady_clock::time_point> realStart_;  // windowed: the real clock
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<SdlInput> headlessPads_;  // SDL events that scripts make up, without a window
   std::unique_ptr<SceneSource> ownSource_;
   SceneSource* testSource_ = nullptr;
   std::vector<std::string> testBuildList_;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/data/scene_loader.h"
+#include "platform/input/bindings.h"
 
 namespace sb {
 namespace {
@@ -30,6 +31,8 @@ class LineParser {
     if (verb == "axis") return Axis();
     if (verb == "pointer") return Pointer();
     if (verb == "mouse") return Mouse();
+    if (verb == "pad") return Press(ScriptCommandKind::Pad, "pad BUTTON down|up|tap");
+    if (verb == "pad-axis") return PadAxis();
     if (verb == "call") return Call();
     if (verb == "set-pref") return SetPref();
     if (verb == "delete-pref") return DeletePref();
@@ -97,6 +100,9 @@ class LineParser {
       const auto key = KeyFromName(Arg(1));
       if (!key) return "key: unknown key '" + Arg(1) + "' (names are case-sensitive: Space, A)";
       command_.key = *key;
+    } else if (kind == ScriptCommandKind::Pad) {
+      if (!PadButtonFromName(Arg(1)))
+        return "pad: unknown gamepad button '" + Arg(1) + "' (A, B, X, Y, Start, DPadUp ...)";
     } else if (Arg(1).empty()) {
       return "button: the name is empty";
     }
@@ -134,6 +140,22 @@ class LineParser {
     command_.kind = ScriptCommandKind::Pointer;
     command_.x = static_cast<float>(*x);
     command_.y = static_cast<float>(*y);
+    return {};
+  }
+
+  std::string PadAxis() {
+    if (!Count(3)) return Usage("pad-axis AXIS VALUE");
+    const auto axis = PadAxisFromName(Arg(1));
+    if (!axis)
+      return "pad-axis: unknown axis '" + Arg(1) +
+             "' (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)";
+    const auto v = ParseScriptNumber(Arg(2));
+    if (!v) return "pad-axis: '" + Arg(2) + "' is not a number";
+    if (*v < -1.0 || *v > 1.0) return "pad-axis: " + Arg(2) + " is outside -1..1";
+    command_.kind = ScriptCommandKind::PadAxis;
+    command_.name = Arg(1);
+    command_.frames = *axis;
+    command_.value = static_cast<float>(*v);
     return {};
   }
 
@@ -308,6 +330,14 @@ ScriptLine ParseScriptLine(std::string_view line) {
   out.error = LineParser(words, command).Parse();
   if (out.ok()) out.command = std::move(command);
   return out;
+}
+
+std::optional<int> PadAxisFromName(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"LeftX",  "LeftY",       "RightX",
+                                                "RightY", "LeftTrigger", "RightTrigger"};
+  for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+    if (kNames[i] == name) return i;  // SDL_GameControllerAxis's order
+  return std::nullopt;
 }
 
 std::optional<double> ParseScriptNumber(std::string_view text) {

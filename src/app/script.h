@@ -5,6 +5,7 @@
 //
 //   wait SECONDS | frames N | click PATH | key NAME down|up|tap | button NAME down|up|tap
 //   axis NAME VALUE | pointer X Y | mouse DX DY | call PATH COMPONENT METHOD [ARG]
+//   pad BUTTON down|up|tap | pad-axis AXIS VALUE
 //   set-pref int|float|string KEY VALUE | delete-pref KEY | load SCENE
 //   dump prefs | dump time | dump cursor | dump PATH | screenshot FILE | quit
 //
@@ -40,6 +41,8 @@ enum class ScriptCommandKind {
   Axis,
   Pointer,
   Mouse,
+  Pad,
+  PadAxis,
   Call,
   SetPref,
   DeletePref,
@@ -77,6 +80,10 @@ struct ScriptLine {
   bool ok() const { return error.empty(); }
 };
 ScriptLine ParseScriptLine(std::string_view line);
+
+// The gamepad axes a script names: LeftX, LeftY, RightX, RightY (y down, as SDL reports it),
+// LeftTrigger, RightTrigger (0 .. 1).
+std::optional<int> PadAxisFromName(std::string_view name);
 
 // Number forms shared with the command line: a finite decimal number, a whole number in range.
 std::optional<double> ParseScriptNumber(std::string_view text);

@@ -74,6 +74,9 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptCommandKind::Pointer:
       input_.SetMousePosition({c.x, c.y});
       return {};
+    case ScriptCommandKind::Pad:
+    case ScriptCommandKind::PadAxis:
+      return Pad(c);
     case ScriptCommandKind::Mouse:
       input_.AddMouseMotion({c.x, c.y});
       return {};
@@ -104,6 +107,26 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
       return {};
   }
   return "unknown command";
+}
+
+std::string ScriptRunner::Pad(const ScriptCommand& c) {
+  if (!pads_) return "there is no gamepad feed in this run";
+  SDL_Event e{};
+  if (c.kind == ScriptCommandKind::PadAxis) {
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(c.frames);
+    e.caxis.value = static_cast<Sint16>(c.value * 32767.0f);
+    pads_->Handle(e);
+    return {};
+  }
+  e.cbutton.button = static_cast<Uint8>(SdlButtonOf(*PadButtonFromName(c.name)));
+  const auto send = [&](bool down) {
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    pads_->Handle(e);
+  };
+  if (c.press != PressKind::Up) send(true);
+  if (c.press != PressKind::Down) send(false);
+  return {};
 }
 
 void ScriptRunner::Press(const ScriptCommand& c) {

@@ -7,6 +7,8 @@
 //
 // What the commands do between frames:
 //   key, button, axis, pointer   feed the input; game code sees the change from the next frame
+//   pad, pad-axis                a gamepad's SDL events (pad 0), through the pad feed: the
+//                                game sees them as it sees a real pad's
 //   mouse                        relative motion in points (x right, y down), as a captured
 //                                mouse reports it; it turns the camera only while the game
 //                                holds the cursor locked
@@ -26,6 +28,7 @@
 #include "app/script.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
 
 namespace sb {
 
@@ -49,6 +52,8 @@ class ScriptRunner {
   // One command; the error message, or empty when it ran.
   std::string Execute(const ScriptCommand& command);
   bool quit() const { return quit_; }
+  // Where `pad` commands go; without one they are script errors.
+  void SetPadFeed(SdlInput* pads) { pads_ = pads; }
 
  private:
   std::string Click(const std::string& path);
@@ -57,11 +62,13 @@ class ScriptRunner {
   std::string Load(const std::string& scene);
   std::string DumpPath(const std::string& path);
   void Press(const ScriptCommand& command);
+  std::string Pad(const ScriptCommand& command);
 
   Engine& engine_;
   InputState& input_;
   Output& output_;
   ScriptHost& host_;
+  SdlInput* pads_ = nullptr;
   bool quit_ = false;
 };
 

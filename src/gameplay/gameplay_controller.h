@@ -123,6 +123,8 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
                             Ref<GameObject> temporaryCamera);
   Routine MissileCooldown(Ref<GameObject> button);
   void SlamImpact(Ref<PlayerController> form);
+  // No panel up, the run not over: the mouse turns the camera and the player's bindings act.
+  bool InPlay() const;
   // In play the mouse turns the camera (the pointer is captured); behind every panel, after the
   // end and while the player is dead it is free and shown.
   void UpdatePointerCapture();

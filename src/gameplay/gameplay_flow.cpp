@@ -170,11 +170,24 @@ void GameplayController::Update() {
   const GameplayModel* model = gameplayModel.Get();
   if (!model) return;
 
-  if (Input::GetKeyDown(Key::Space)) {
+  // Space and Escape work behind the panels too; the player's own bindings only in play.
+  const bool playing = InPlay();
+  if (Input::GetKeyDown(Key::Space) || (playing && Input::GetButtonDown("Jump"))) {
     HideFor(*this, model->JumpButton, kButtonHiddenSeconds);
     Slam();
   }
-  if (Input::GetKeyDown(Key::Escape)) Pause();
+  if (Input::GetKeyDown(Key::Escape) || (playing && Input::GetButtonDown("Pause"))) Pause();
+  // The form keys press the conversion buttons, so they offer what the buttons offer.
+  if (playing) {
+    const std::pair<const char*, const Ref<Button>*> forms[] = {
+        {"Robot", &model->ConvertToRobotButton},
+        {"Car", &model->ConvertToCarButton},
+        {"Jet", &model->ConvertToFlyButton},
+        {"Animal", &model->ConvertToAnimalButton}};
+    for (const auto& [action, button] : forms)
+      if (Input::GetButtonDown(action))
+        if (Button* b = button->Get()) b->Press();
+  }
 
   // With a mouse or a gamepad the player fires as the on-screen buttons do. The jet reads
   // these buttons itself; panels and transformations hold the other forms' fire.
@@ -203,7 +216,7 @@ void GameplayController::Update() {
   UpdatePointerCapture();
 }
 
-void GameplayController::UpdatePointerCapture() {
+bool GameplayController::InPlay() const {
   const GameplayModel* model = gameplayModel.Get();
   const auto shown = [](const Ref<GameObject>& panel) {
     const GameObject* o = panel.Get();
@@ -211,7 +224,11 @@ void GameplayController::UpdatePointerCapture() {
   };
   const bool panelUp = !model || shown(model->UIObjective) || shown(model->UIPause) ||
                        shown(model->UILevelComplete) || shown(model->UILevelFail);
-  const bool inPlay = !panelUp && !isLevelEnd && !isPlayerDead && currentPlayerController.Get();
+  return !panelUp && !isLevelEnd && !isPlayerDead && currentPlayerController.Get();
+}
+
+void GameplayController::UpdatePointerCapture() {
+  const bool inPlay = InPlay();
   Cursor::SetLockState(inPlay ? CursorLockMode::Locked : CursorLockMode::None);
   Cursor::SetVisible(!inPlay);
 }

@@ -135,6 +135,12 @@ void InputState::BindKeyToButton(Key key, std::string name) {
   keyButtons_.push_back({key, &ButtonNamed(name)});
 }
 
+void InputState::SetActionKeys(std::string_view name, const std::vector<Key>& keys) {
+  Button* button = &ButtonNamed(name);
+  std::erase_if(actionKeys_, [button](const KeyButton& kb) { return kb.button == button; });
+  for (Key key : keys) actionKeys_.push_back({key, button});
+}
+
 void InputState::Latch() {
   for (Control& k : keys_) k.Latch();
   LatchButtons();
@@ -153,6 +159,7 @@ void InputState::LatchButtons() {
     b.next = b.fed.held;
   }
   for (const KeyButton& kb : keyButtons_) kb.button->next |= GetKey(kb.key);
+  for (const KeyButton& kb : actionKeys_) kb.button->next |= GetKey(kb.key);
   for (auto& [name, b] : buttons_) {
     b.down = b.next && !b.held;
     b.up = !b.next && b.held;

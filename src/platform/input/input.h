@@ -72,6 +72,9 @@ class InputState {
   // held while it is fed as held or any of its keys is.
   void BindKeysToAxis(std::string name, Key negative, Key positive);
   void BindKeyToButton(Key key, std::string name);
+  // The keys bound to a button by the player's bindings (bindings.h): they replace the ones set
+  // before through this call, never the built-in ones above.
+  void SetActionKeys(std::string_view name, const std::vector<Key>& keys);
 
   // The frame: Latch before Update, EndFrame after LateUpdate.
   void Latch();
@@ -120,6 +123,7 @@ class InputState {
   std::map<std::string, Axis, std::less<>> axes_;
   std::vector<AxisKeys> axisKeys_;
   std::vector<KeyButton> keyButtons_;
+  std::vector<KeyButton> actionKeys_;
   Vec2 mouse_{0.0f};
   Vec2 pendingMouse_{0.0f};
   Vec2 pendingMotion_{0.0f};

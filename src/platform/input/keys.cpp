@@ -17,6 +17,9 @@ const std::array<std::string, kKeyCount>& Names() {
     n[static_cast<int>(Key::DownArrow)] = "DownArrow";
     n[static_cast<int>(Key::LeftArrow)] = "LeftArrow";
     n[static_cast<int>(Key::RightArrow)] = "RightArrow";
+    n[static_cast<int>(Key::Tab)] = "Tab";
+    n[static_cast<int>(Key::Backspace)] = "Backspace";
+    n[static_cast<int>(Key::F3)] = "F3";
     n[static_cast<int>(Key::F11)] = "F11";
     n[static_cast<int>(Key::F12)] = "F12";
     for (int i = 0; i < 26; ++i)

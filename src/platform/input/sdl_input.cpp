@@ -24,7 +24,33 @@ Vec2 StickValue(float x, float y, float deadZone) {
   return raw / length * scaled;
 }
 
+// PadButton's order.
+constexpr SDL_GameControllerButton kSdlButtons[kPadButtonCount] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+
+const char* const kNavButtons[] = {"UI Up",    "UI Down",   "UI Left",
+                                   "UI Right", "UI Submit", "UI Cancel"};
+constexpr float kNavTilt = 0.5f;  // the stick moves the menu focus past half way
+
 }  // namespace
+
+SDL_GameControllerButton SdlButtonOf(PadButton button) {
+  const int i = static_cast<int>(button);
+  return i >= 0 && i < kPadButtonCount ? kSdlButtons[i] : SDL_CONTROLLER_BUTTON_INVALID;
+}
 
 SdlInputDef DefaultSdlInputDef() {
   return SdlInputDef{};
@@ -52,6 +78,12 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
       return Key::LeftArrow;
     case SDLK_RIGHT:
       return Key::RightArrow;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_F3:
+      return Key::F3;
     case SDLK_F11:
       return Key::F11;
     case SDLK_F12:
@@ -132,6 +164,22 @@ bool SdlInput::Handle(const SDL_Event& e) {
     default:
       return false;
   }
+}
+
+void SdlInput::SetPadBindings(const Bindings& bindings) {
+  bound_ = true;
+  // Whatever the old bindings held lets go before the new ones take over.
+  for (auto& names : padActions_)
+    for (const std::string& action : names) HoldButton(action, kGamepad, false);
+  for (int i = 0; i < kPadButtonCount; ++i)
+    padActions_[i] = bindings.ActionsOf(static_cast<PadButton>(i));
+  SyncPads();
+}
+
+int SdlInput::AddMappings(const std::string& file) {
+  const int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
+  if (added < 0) Log::Warning("Gamepad mappings in " + file + " can't be read: " + SDL_GetError());
+  return added;
 }
 
 bool SdlInput::Keyboard(const SDL_KeyboardEvent& e) {
@@ -231,6 +279,8 @@ void SdlInput::SyncPads() {
   Vec2 stick(0.0f), look(0.0f);
   bool fire1 = false, fire2 = false;
   bool keys[kKeyCount] = {};
+  bool padHeld[kPadButtonCount] = {};
+  bool nav[std::size(kNavButtons)] = {};
   for (const auto& [id, pad] : pads_) {
     const Vec2 s = StickValue(pad.axes[SDL_CONTROLLER_AXIS_LEFTX],
                               pad.axes[SDL_CONTROLLER_AXIS_LEFTY], def_.stickDeadZone);
@@ -241,6 +291,16 @@ void SdlInput::SyncPads() {
     fire1 |= pad.axes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > def_.triggerThreshold;
     fire2 |= pad.axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > def_.triggerThreshold;
     const auto& b = pad.buttons;
+    for (int i = 0; i < kPadButtonCount; ++i) padHeld[i] |= b[kSdlButtons[i]];
+    if (bound_) {
+      nav[0] |= b[SDL_CONTROLLER_BUTTON_DPAD_UP] || s.y < -kNavTilt;
+      nav[1] |= b[SDL_CONTROLLER_BUTTON_DPAD_DOWN] || s.y > kNavTilt;
+      nav[2] |= b[SDL_CONTROLLER_BUTTON_DPAD_LEFT] || s.x < -kNavTilt;
+      nav[3] |= b[SDL_CONTROLLER_BUTTON_DPAD_RIGHT] || s.x > kNavTilt;
+      nav[4] |= b[SDL_CONTROLLER_BUTTON_A];
+      nav[5] |= b[SDL_CONTROLLER_BUTTON_B];
+      continue;
+    }
     keys[static_cast<int>(Key::Space)] |= b[SDL_CONTROLLER_BUTTON_A];
     keys[static_cast<int>(Key::Escape)] |=
         b[SDL_CONTROLLER_BUTTON_START] || b[SDL_CONTROLLER_BUTTON_BACK];
@@ -255,6 +315,16 @@ void SdlInput::SyncPads() {
   WriteAxis("Look Y", state_.invertY() ? look.y : -look.y);
   HoldButton("Fire1", kGamepad, fire1);
   HoldButton("Fire2", kGamepad, fire2);
+  if (bound_) {
+    // An action bound to two buttons is held while either is.
+    std::map<std::string, bool> actions;
+    for (int i = 0; i < kPadButtonCount; ++i)
+      for (const std::string& action : padActions_[i]) actions[action] |= padHeld[i];
+    for (const auto& [action, held] : actions) HoldButton(action, kGamepad, held);
+    for (std::size_t i = 0; i < std::size(kNavButtons); ++i)
+      HoldButton(kNavButtons[i], kGamepad, nav[i]);
+  }
+  if (bound_) return;
   for (Key k :
        {Key::Space, Key::Escape, Key::UpArrow, Key::DownArrow, Key::LeftArrow, Key::RightArrow})
     HoldKey(k, kGamepad, keys[static_cast<int>(k)]);

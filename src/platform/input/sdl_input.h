@@ -13,7 +13,12 @@
 //   gamepads     every SDL_GameController: left stick -> "Horizontal" / "Vertical" (up is +1)
 //                with a radial dead zone; right stick -> "Look X" / "Look Y" (inverted with the
 //                look settings' invertY); right trigger -> "Fire1", left trigger -> "Fire2";
-//                A -> Space (and so "Jump"); Start and Back -> Escape; the d-pad -> arrows
+//                A -> Space (and so "Jump"); Start and Back -> Escape; the d-pad -> arrows;
+//                with bindings (SetPadBindings) the buttons hold their actions instead, and
+//                the d-pad or the left stick pushed past half way, A and B also hold the menu
+//                buttons "UI Up", "UI Down", "UI Left", "UI Right", "UI Submit", "UI Cancel"
+//   pads         opened as SDL reports them (hot-plugged); AddMappings reads SDL's mapping
+//                database format (the game's file and a player's own)
 //
 // A control held by several sources (Space on the keyboard and A on a pad) stays down until
 // all of them let go. An axis is written only when a source changes it, so a pad at rest
@@ -34,6 +39,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/input/keys.h"
 #include "platform/ui/pointer.h"
@@ -48,6 +54,7 @@ struct SdlInputDef {
 SdlInputDef DefaultSdlInputDef();
 
 std::optional<Key> KeyFromSdl(SDL_Keycode keycode);
+SDL_GameControllerButton SdlButtonOf(PadButton button);
 
 class SdlInput {
  public:
@@ -57,6 +64,11 @@ class SdlInput {
   SdlInput& operator=(const SdlInput&) = delete;
 
   bool Handle(const SDL_Event& event);
+  // The actions each gamepad button holds, from now on.
+  void SetPadBindings(const Bindings& bindings);
+  // Mappings for SDL's game controllers from a file in its database format; the number added,
+  // or -1 with a warning logged.
+  static int AddMappings(const std::string& file);
   void SetWindowSize(glm::ivec2 points, glm::ivec2 pixels);
   void ReleaseAll();
   void Rumble();
@@ -94,6 +106,8 @@ class SdlInput {
   std::array<uint8_t, kKeyCount> keyHolds_{};
   std::map<std::string, uint8_t> buttonHolds_;
   std::map<std::string, float> axesWritten_;
+  bool bound_ = false;
+  std::array<std::vector<std::string>, kPadButtonCount> padActions_;
 };
 
 }  // namespace sb

@@ -117,7 +117,8 @@ TEST(SdlKeyTable, LabelsMapToTheTableAndOthersToNothing) {
   EXPECT_EQ(KeyFromSdl(SDLK_UP), Key::UpArrow);
   EXPECT_EQ(KeyFromSdl(SDLK_F12), Key::F12);
   EXPECT_EQ(KeyFromSdl(SDLK_RSHIFT), std::nullopt);
-  EXPECT_EQ(KeyFromSdl(SDLK_TAB), std::nullopt);
+  EXPECT_EQ(KeyFromSdl(SDLK_TAB), Key::Tab);
+  EXPECT_EQ(KeyFromSdl(SDLK_F5), std::nullopt);
 }
 
 TEST_F(SdlInputTest, KeysGoDownAndUpAndRepeatsAreIgnored) {
