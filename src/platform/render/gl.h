@@ -79,7 +79,17 @@
   X(PFNGLGENSAMPLERSPROC, GenSamplers)                                         \
   X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                   \
   X(PFNGLBINDSAMPLERPROC, BindSampler)                                         \
-  X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)
+  X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                             \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                 \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                 \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                           \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                   \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                 \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                               \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                               \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                         \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                         \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 namespace sb::gl {
 

@@ -1,6 +1,9 @@
 #include "platform/render/render_system.h"
 
+#include <chrono>
+
 #include "platform/render/driver_memory.h"
+#include "platform/render/gl.h"
 
 namespace sb {
 
@@ -20,7 +23,14 @@ void RenderSystem::SceneUnloading(Engine&, Scene&) {
 }
 
 void RenderSystem::Render(Engine&) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  renderer_->SetResolutionScale(dynamic_.scale());
   renderer_->Draw(window_.drawableSize());
+  // Measured to the end of the drawing, not of the swap, which may wait for the display.
+  gl::Finish();
+  if (presented_ >= 2)  // the first frames compile shaders
+    dynamic_.AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   window_.Swap();
   // What loading the shader compiler touched can go once the first frame is up, but not in that
   // frame, which the player waits for: the second frame pays for it.

@@ -6,12 +6,15 @@
 //                                     window's context and adds the system
 //   Screenshot(path, error)           draws the current state now and writes it as a PNG
 //   renderer(), window()
+//   dynamicResolution()               picks each frame's 3D resolution from the time the
+//                                     frames before took to draw (dynamic_resolution.h)
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/dynamic_resolution.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -32,10 +35,12 @@ class RenderSystem final : public EngineSystem {
 
   Renderer& renderer() { return *renderer_; }
   Window& window() { return window_; }
+  DynamicResolution& dynamicResolution() { return dynamic_; }
 
  private:
   Window& window_;
   std::unique_ptr<Renderer> renderer_;
+  DynamicResolution dynamic_;
   int presented_ = 0;  // frames presented, counted up to 2
 };
 

@@ -36,6 +36,8 @@ constexpr GLuint kInstanceAttribute = 4;  // after position, normal, uv, colour
 // every triangle on the CPU.
 constexpr float kMediumDetailPixels = 96.0f;
 constexpr float kLowDetailPixels = 24.0f;
+// Smaller than a pixel across: left out, as the rasteriser would miss it or nearly.
+constexpr float kCulledPixels = 0.5f;
 
 // Lit program variants: which parts of the shader a draw needs. No fog and linear fog share
 // one (no fog is linear fog that never thickens), so that menus and levels use the same
@@ -117,6 +119,10 @@ struct Renderer::Impl {
   bool skyFailed = false;
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
   GLuint skyVao = 0, skyBuffer = 0, skyIndices = 0;
+  // The off-screen target of a scaled 3D view; made on first use, resized as the scale moves.
+  GLuint target = 0, targetColor = 0, targetDepth = 0;
+  glm::ivec2 targetSize{0, 0};
+  bool targetFailed = false;
   GLsizei skyIndexCount = 0;
   std::array<std::array<PrimitiveRange, kPrimitiveCount>, kMeshDetailCount> primitives;
   std::vector<FrameObject> objects;
@@ -137,6 +143,7 @@ struct Renderer::Impl {
   float fogEnd = 0.0f;
 
   bool Build(std::string& error);
+  bool BindTarget(const glm::ivec2& size);
   void UploadMeshes();
   void UploadSkyDome();
   void GatherObjects();
@@ -204,6 +211,35 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
     p.Set("uFogColor", Rgb(settings->fogColor));
   }
   return p;
+}
+
+// Binds an off-screen colour and depth target of this size; false (and never again) if the
+// driver can't make one, and the view then draws at full size.
+bool Renderer::Impl::BindTarget(const glm::ivec2& size) {
+  if (targetFailed) return false;
+  if (!target) {
+    gl::GenFramebuffers(1, &target);
+    gl::GenRenderbuffers(1, &targetColor);
+    gl::GenRenderbuffers(1, &targetDepth);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+  if (size != targetSize) {
+    gl::BindRenderbuffer(GL_RENDERBUFFER, targetColor);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, targetDepth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
+    targetSize = size;
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Warning("The 3D view can't draw off screen; it draws at full size");
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      targetFailed = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 void Renderer::Impl::UploadMeshes() {
@@ -315,6 +351,11 @@ Renderer::~Renderer() {
   gl::DeleteBuffers(5, buffers);
   const GLuint arrays[] = {impl_->vao, impl_->skyVao};
   gl::DeleteVertexArrays(2, arrays);
+  if (impl_->target) {
+    gl::DeleteFramebuffers(1, &impl_->target);
+    const GLuint renderbuffers[] = {impl_->targetColor, impl_->targetDepth};
+    gl::DeleteRenderbuffers(2, renderbuffers);
+  }
 }
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error,
@@ -358,8 +399,16 @@ void Renderer::Draw(const glm::ivec2& size) {
   const RenderSettings* settings = RenderSettings::current();
   m.settings = settings ? settings : defaults;
   m.GatherObjects();
+  ui_->BeginFrame(size_);
+  particles_->BeginFrame();
 
-  gl::Viewport(0, 0, size_.x, size_.y);
+  // A scaled view draws off screen, then fills the window; the overlays go over it at full size.
+  const glm::ivec2 view = glm::max(glm::ivec2(glm::round(Vec2(size_) * scale_)), glm::ivec2(1));
+  drewScaled_ =
+      view != size_ && !Camera::allCameras().empty() && ui_->OnlyOverlays() && m.BindTarget(view);
+  viewScale_ = drewScaled_ ? static_cast<float>(view.y) / static_cast<float>(size_.y) : 1.0f;
+  const glm::ivec2 drawn = drewScaled_ ? view : size_;
+  gl::Viewport(0, 0, drawn.x, drawn.y);
   gl::Disable(GL_SCISSOR_TEST);
   gl::DepthMask(GL_TRUE);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -367,14 +416,19 @@ void Renderer::Draw(const glm::ivec2& size) {
   gl::ClearDepth(1.0);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  ui_->BeginFrame(size_);
-  particles_->BeginFrame();
   for (Camera* camera : Camera::allCameras()) {
     DrawCamera(*camera);
     ++stats_.cameras;
   }
-  gl::Viewport(0, 0, size_.x, size_.y);
   gl::Disable(GL_SCISSOR_TEST);
+  if (drewScaled_) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.target);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, view.x, view.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                        GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  gl::Viewport(0, 0, size_.x, size_.y);
   ui_->DrawOverlays(stats_);
 
   if (++frame_ % 120 == 0) textures_->Sweep();
@@ -384,7 +438,7 @@ void Renderer::Draw(const glm::ivec2& size) {
 
 void Renderer::DrawCamera(Camera& camera) {
   Impl& m = *impl_;
-  const Vec4 px = camera.pixelRect();
+  const Vec4 px = camera.pixelRect() * viewScale_;
   const GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
   const GLsizei w = static_cast<GLsizei>(std::lround(px.z));
   const GLsizei h = static_cast<GLsizei>(std::lround(px.w));
@@ -436,6 +490,10 @@ void Renderer::DrawCamera(Camera& camera) {
     const float distance = glm::dot(o.center - m.eye, forward);
     const float shown = camera.orthographic ? o.radius * pixelScale
                                             : o.radius * pixelScale / std::max(distance, 1e-3f);
+    if (shown < kCulledPixels) {
+      ++stats_.culled;
+      continue;
+    }
     const int detail = shown < kLowDetailPixels ? 2 : shown < kMediumDetailPixels ? 1 : 0;
     const auto& slots = o.renderer->sharedMaterials();
     const std::size_t n = std::max<std::size_t>(1, slots.size());
@@ -590,6 +648,10 @@ void Renderer::DrawSky(const Camera& camera) {
   gl::Disable(GL_DEPTH_CLAMP);
   gl::DepthMask(GL_TRUE);
   ++stats_.drawCalls;
+}
+
+void Renderer::SetResolutionScale(float scale) {
+  scale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.0f) : 1.0f;
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {

@@ -15,6 +15,10 @@
 //   ReadPixels(rgba, size)            what Draw drew, RGBA8 rows top to bottom
 //   Screenshot(path, error)           the same as a PNG file
 //   stats()                           counts of the last frame
+//   SetResolutionScale(s)             the 3D view drawn at s (0.1..1) of the size in each
+//                                     direction into an off-screen target and scaled up;
+//                                     the interface stays at full size. Full size while any
+//                                     canvas draws inside a camera's view.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +62,9 @@ class Renderer {
   bool Screenshot(const std::string& path, std::string& error) const;
 
   const RenderStats& stats() const { return stats_; }
+  void SetResolutionScale(float scale);
+  float resolutionScale() const { return scale_; }
+  bool drewScaled() const { return drewScaled_; }  // the last frame's 3D was scaled up
   TextureCache& textures() { return *textures_; }
 
  private:
@@ -74,6 +81,9 @@ class Renderer {
   std::unique_ptr<ParticleDrawer> particles_;
   RenderStats stats_;
   glm::ivec2 size_{0, 0};
+  float scale_ = 1.0f;
+  float viewScale_ = 1.0f;  // this frame's: 1 when drawn at full size
+  bool drewScaled_ = false;
   int frame_ = 0;
 };
 

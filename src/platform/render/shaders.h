@@ -24,7 +24,8 @@ uniform vec4 uUvTransform;   // scale xy, offset zw
 uniform vec4 uColor;
 uniform vec3 uCameraPos;
 uniform vec4 uFog;           // start, end, density, 1 / (end - start)
-out vec3 vWorld;
+uniform vec3 uLightDir;      // towards the light
+out vec3 vHalf;              // between the light and the eye, for the highlight
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -32,7 +33,9 @@ out float vFog;              // how much of the surface shows through the fog
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
+  // Per vertex: over one of our primitives' faces the direction to the eye barely turns, and
+  // software GL pays for every instruction per pixel.
+  vHalf = uLightDir + normalize(uCameraPos - world.xyz);
   vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
   vColor = uColor * aColor;
@@ -53,7 +56,7 @@ void main() {
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
+in vec3 vHalf;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -65,7 +68,6 @@ uniform vec3 uSurface;       // specular strength, specular power, metallic
 uniform vec3 uLightDir;      // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
@@ -75,7 +77,7 @@ void main() {
 #endif
   vec3 n = normalize(vNormal);  // back faces are culled
   float diffuse = max(dot(n, uLightDir), 0.0);
-  vec3 halfway = normalize(uLightDir + normalize(uCameraPos - vWorld));
+  vec3 halfway = normalize(vHalf);
   // Schlick's stand-in for pow(x, power): software GL's pow costs several times the rest.
   float x = max(dot(n, halfway), 0.0);
   float highlight = x / (uSurface.y - (uSurface.y - 1.0) * x) * uSurface.x * step(0.0001, diffuse);

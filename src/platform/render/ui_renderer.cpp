@@ -223,6 +223,12 @@ void UiRenderer::DrawOverlays(RenderStats& stats) {
   }
 }
 
+bool UiRenderer::OnlyOverlays() const {
+  for (const CanvasEntry& e : impl_->canvases)
+    if (!e.canvas->drawsOverScreen()) return false;
+  return true;
+}
+
 void UiRenderer::DrawForCamera(const Camera& camera, const Mat4& viewProj, RenderStats& stats) {
   Impl& m = *impl_;
   m.stats = &stats;

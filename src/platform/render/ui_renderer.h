@@ -37,6 +37,8 @@ class UiRenderer {
   void BeginFrame(const glm::ivec2& size);
   void DrawForCamera(const Camera& camera, const Mat4& viewProj, RenderStats& stats);
   void DrawOverlays(RenderStats& stats);
+  // Whether this frame's canvases all draw over the screen (none inside a camera's view).
+  bool OnlyOverlays() const;
 
  private:
   struct Impl;

@@ -8,6 +8,9 @@
 #include "platform/anim/particle_system.h"
 #include "platform/render/particle_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "render_fixture.h"
 
 namespace sb::testing {
@@ -219,6 +222,42 @@ TEST_F(RendererTest, ScreenshotWritesThePictureAsPng) {
 
   EXPECT_FALSE(renderer->Screenshot("/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+// A scaled 3D view: drawn off screen and scaled up to fill the window, objects where they were;
+// the overlay canvases over it stay sharp, at the window's own pixels.
+TEST_F(RendererTest, AScaledViewFillsTheWindowAndTheOverlaysStaySharp) {
+  Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
+  auto& box = AddPrimitive("Box", PrimitiveType::Box, {-3, 0, 0}, red);
+  box.transform().SetLocalScale(Vec3(2.0f));
+  AddSun({30, 0, 0});
+  GameObject& canvas = engine.scenes().GetActiveScene().CreateObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  Canvas& overlay = canvas.AddComponent<Canvas>();
+  GameObject& bar = engine.scenes().GetActiveScene().CreateObject("Bar", &canvas);
+  auto& rt = bar.AddComponent<RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = Vec2(0.0f);
+  rt.anchoredPosition = Vec2(901, 100);  // an odd pixel: a half-size view has none there
+  rt.sizeDelta = Vec2(1, 400);
+  bar.AddComponent<Image>().color = Vec4(1.0f);
+
+  const Frame full = Draw();
+  EXPECT_FALSE(renderer->drewScaled());
+  renderer->SetResolutionScale(0.5f);
+  const Frame half = Draw();
+  ASSERT_TRUE(renderer->drewScaled());
+  EXPECT_EQ(half.size, full.size);
+  const Vec3 boxAt = camera.WorldToScreenPoint(box.transform().position());
+  EXPECT_TRUE(Dominant(half.At(boxAt), 0));
+  EXPECT_TRUE(Near(half.At(boxAt), full.At(boxAt), 0.1f));
+  // The one-pixel bar: all of its column bright, none of its neighbours'.
+  EXPECT_EQ(half.CountBright(901, 150, 902, 450), 300);
+  EXPECT_EQ(half.CountBright(899, 150, 901, 450) + half.CountBright(902, 150, 904, 450), 0);
+
+  // A canvas inside the camera's view would be scaled with it: the view stays at full size.
+  overlay.renderMode = RenderMode::WorldSpace;
+  Draw();
+  EXPECT_FALSE(renderer->drewScaled());
 }
 
 }  // namespace

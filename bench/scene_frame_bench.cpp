@@ -1,0 +1,165 @@
+// Frames of the shipped game at 1280 x 720, as players see them: the real program's scenes
+// reached by script (the main menu, shooting level 10 with its enemies in play, a transport
+// route on the road, the open world), then the same view drawn and presented again and again
+// through the window's RenderSystem (dynamic resolution included, once it has settled). Real
+// time per frame; the process's CPU time per frame (the software driver's threads included)
+// next to it.
+//
+// Without a display the program runs itself again under xvfb-run, as the rendered tests do.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/windowed.h"
+#include "platform/core/log.h"
+#include "platform/render/gl.h"
+#include "platform/render/render_system.h"
+
+namespace sb {
+namespace {
+
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Game {
+  std::filesystem::path dataDir;
+  std::unique_ptr<App> app;
+};
+
+Game& TheGame() {
+  static Game g = [] {
+    Game out;
+    char pattern[] = "/tmp/sb_scene_frame_XXXXXX";
+    out.dataDir = mkdtemp(pattern);
+    const std::string data = out.dataDir.string();
+    const char* argv[] = {"shiftbot", "--data-dir", data.c_str(), "--seed",
+                          "1",        "--scene",    "MainMenu"};
+    AppOptions options;
+    std::ostringstream quiet;
+    if (ParseCommandLine(7, argv, options, quiet, quiet) >= 0) std::exit(1);
+    static std::ostringstream lines;  // the game's output lines: not wanted here
+    out.app = std::make_unique<App>(options, lines);
+    if (out.app->Start() != 0 || !out.app->window()) {
+      std::fprintf(stderr, "scene_frame_bench: the game didn't start in a window\n");
+      std::exit(1);
+    }
+    return out;
+  }();
+  return g;
+}
+
+void Play(const std::string& script) {
+  std::istringstream in(script);
+  if (TheGame().app->RunScript(in) != 0) {
+    std::fprintf(stderr, "scene_frame_bench: the script failed:\n%s\n", script.c_str());
+    std::exit(1);
+  }
+}
+
+// SB_SCENE_FRAME_SHOTS=DIR keeps pictures of each view to compare by eye: NAME.png as the
+// frames are drawn, NAME-full.png the same moment with the 3D view at the window's size.
+void Shoot(RenderSystem& render, const char* name) {
+  const char* dir = std::getenv("SB_SCENE_FRAME_SHOTS");
+  if (!dir || !*dir) return;
+  Renderer& renderer = render.renderer();
+  const float scale = renderer.resolutionScale();
+  for (const bool full : {false, true}) {
+    renderer.SetResolutionScale(full ? 1.0f : scale);
+    renderer.Draw(render.window().drawableSize());
+    std::string error;
+    const std::string file = std::string(dir) + "/" + name + (full ? "-full" : "") + ".png";
+    if (!renderer.Screenshot(file, error))
+      std::fprintf(stderr, "scene_frame_bench: %s\n", error.c_str());
+  }
+  renderer.SetResolutionScale(scale);
+}
+
+void Frames(benchmark::State& state, const char* name, const std::string& script) {
+  Log::SetConsoleEnabled(false);
+  Game& game = TheGame();
+  Play(script);
+  RenderSystem* render = game.app->engine().GetSystem<RenderSystem>();
+  // Long enough for the dynamic resolution to settle on this view.
+  for (int i = 0; i < 90; ++i) render->Render(game.app->engine());
+  Shoot(*render, name);
+  const double cpuStart = ProcessCpuMs();
+  for (auto _ : state) render->Render(game.app->engine());
+  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
+  const RenderStats& stats = render->renderer().stats();
+  state.counters["drawCalls"] = stats.drawCalls;
+  state.counters["triangles"] = stats.triangles;
+  state.counters["scale3d"] = render->renderer().resolutionScale();
+}
+
+void BM_MainMenu(benchmark::State& state) {
+  Frames(state, "MainMenu",
+         "set-pref int ConsentAccepted 1\nset-pref int ConsentValue 1\nload MainMenu\nwait 2\n");
+}
+BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShootingLevel10(benchmark::State& state) {
+  Frames(state, "ShootingLevel10",
+         "set-pref int \"Selected Level\" 9\nset-pref int LevelShootingUnlocked 9\n"
+         "load GamePlay\nwait 9\nclick /GameplayHUD/Canvas/Objective/Box/Start\nwait 2\n");
+}
+BENCHMARK(BM_ShootingLevel10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TransportRoute(benchmark::State& state) {
+  Frames(state, "TransportRoute",
+         "set-pref int \"Selected Level\" 1\nload Level1\nwait 0.5\n"
+         "click /GameplayHUD/Canvas/Objective/Box/Start\naxis Vertical 1\nwait 4\n"
+         "axis Vertical 0\n");
+}
+BENCHMARK(BM_TransportRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenWorld(benchmark::State& state) {
+  Frames(state, "OpenWorld",
+         "load OpenWorld\nwait 1\nclick /GameplayHUD/Canvas/Objective/Box/Start\n"
+         "axis Vertical 1\nwait 3\naxis Vertical 0\n");
+}
+BENCHMARK(BM_OpenWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool Listing(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace sb
+
+int main(int argc, char** argv) {
+  const bool noDisplay = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
+  if (noDisplay && !sb::Listing(argc, argv) && !std::getenv("SB_RENDER_BENCH_XVFB") &&
+      access("/usr/bin/xvfb-run", X_OK) == 0) {
+    setenv("SB_RENDER_BENCH_XVFB", "1", 1);
+    std::vector<char*> args;
+    static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s",
+                screen[] = "-screen 0 1280x720x24 -noreset";
+    args.insert(args.end(), {xvfb, a, s, screen});
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+  }
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
