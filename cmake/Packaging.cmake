@@ -94,11 +94,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links come from dpkg-shlibdeps; SDL opens the OpenGL library and
-# its drivers itself, so those are named here, and the font the package links to.
+# its drivers itself, so those are named here. The font stays a copy of its own (lintian says
+# duplicate-font-file), so that an unpacked package runs where fonts-dejavu-core is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/shiftbot-${PROJECT_VERSION}-Linux/usr/${SB_INSTALL_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, fonts-dejavu-core")
+# Our own libraries, for dpkg-shlibdeps to follow (relative to the staged package).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${SB_INSTALL_LIBDIR})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/debian_layout.cmake ${packaging_out}/debian_layout.cmake
   @ONLY)

@@ -12,18 +12,14 @@ if(NOT left)
   file(REMOVE_RECURSE "${stage}/@CMAKE_INSTALL_BINDIR@")
 endif()
 
-# The font is Debian's own DejaVu Sans (the package depends on fonts-dejavu-core): a link to it
-# instead of a second copy.
-set(font "${stage}/share/shiftbot/fonts/DejaVuSans.ttf")
-set(system_font ../../fonts/truetype/dejavu/DejaVuSans.ttf)  # /usr/share/fonts/..., relative
-if(EXISTS "${font}" AND NOT IS_SYMLINK "${font}")
-  file(REMOVE "${font}")
-  file(CREATE_LINK "${system_font}" "${font}" SYMBOLIC)
-endif()
-
 # /usr/games is on the users' PATH but not on root's: the menu entry names the program in full.
 set(entry "${stage}/share/applications/shiftbot.desktop")
 file(READ "${entry}" text)
 string(REGEX REPLACE "\nExec=shiftbot" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/shiftbot" text
   "${text}")
 file(WRITE "${entry}" "${text}")
+
+# What lintian is told to expect of this package (the reasons are in the file).
+file(MAKE_DIRECTORY "${stage}/share/lintian/overrides")
+file(COPY_FILE "@CMAKE_SOURCE_DIR@/packaging/lintian-overrides"
+  "${stage}/share/lintian/overrides/shiftbot")
