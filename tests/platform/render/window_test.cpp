@@ -47,6 +47,24 @@ TEST(WindowTest, OpensAGl33WindowOfTheAskedSize) {
   EXPECT_FALSE(window->fellBackToOffscreen());
 }
 
+// The desktop shows the game's icon; a file that won't load leaves the window without one.
+TEST(WindowTest, SetsItsIconAndOpensAnywayWhenTheIconIsMissing) {
+  LogCapture log;
+  Log::SetConsoleEnabled(false);
+  std::string error;
+  WindowDef def = DefaultWindowDef();
+  def.iconFile = "assets/icons/shiftbot_128.png";
+  auto window = Window::Create(def, error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_FALSE(log.AnyContaining("window icon")) << "the shipped icon did not load";
+  window.reset();
+  def.iconFile = "assets/icons/missing.png";
+  window = Window::Create(def, error);
+  Log::SetConsoleEnabled(true);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_TRUE(log.AnyContaining("The window icon assets/icons/missing.png could not be read"));
+}
+
 // With no display and no driver asked for, SDL picks its offscreen driver by itself: the
 // game would run unseen, so the window says so.
 TEST(WindowTest, SaysSoWhenSdlFellBackToOffscreen) {
