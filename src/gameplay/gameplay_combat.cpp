@@ -8,6 +8,7 @@
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
 #include "menus/pref_keys.h"
+#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -39,6 +40,7 @@ constexpr float kLastBulletEndSeconds = 8.0f;
 constexpr float kFailAfterDeathEffectSeconds = 3.0f;
 constexpr float kFailAfterDeathSeconds = 2.0f;
 constexpr float kMissileRefillPerSecond = 0.33f;
+constexpr float kAttackShowSeconds = 0.35f;  // one round of a form's attack clip, game time
 constexpr float kSlamShakeDelay = 0.75f;
 constexpr float kSlamShakeSeconds = 1.0f;
 constexpr float kSlamShakeStrength = 5.0f;
@@ -52,6 +54,14 @@ void SetEnemyParentActive(bool active) {
   if (SpawnController* spawner = SpawnController::Instance())
     if (const SpawnModel* model = spawner->spawnModel.Get())
       if (Transform* parent = model->EnemyParent.Get()) parent->gameObject().SetActive(active);
+}
+
+// Forms whose animator has an attack state play it while they fire; the others have none.
+void ShowAttack(const PlayerController& form, bool on) {
+  Animator* animator = form.gameObject().GetComponent<Animator>();
+  if (!animator) return;
+  for (const auto& [name, value] : animator->parameters.values)
+    if (name == "isAttacking") animator->SetBool(name, on);
 }
 
 }  // namespace
@@ -230,10 +240,21 @@ void GameplayController::Fire(int index) {
   if (!form || index < 0 || index >= static_cast<int>(form->Weapons.size())) return;
   if (Launcher* launcher = form->Weapons[static_cast<std::size_t>(index)].Get()) launcher->Shoot();
   StartCoroutine(MissileCooldown(form->missileFireButton));
+  // One round of the attack animation for the shot (its clip's effect events show it).
+  ShowAttack(*form, true);
+  const Ref<PlayerController> shooter(currentPlayerController);
+  tween::DelayedCall(
+      *this, kAttackShowSeconds,
+      [shooter] {
+        if (const PlayerController* f = shooter.Get()) ShowAttack(*f, false);
+      },
+      false);
 }
 
 void GameplayController::Fire(bool isFire) {
   isBulletFire = isFire;
+  // Held fire keeps the form's attack animation going.
+  if (const PlayerController* form = currentPlayerController.Get()) ShowAttack(*form, isFire);
 }
 
 Routine GameplayController::MissileCooldown(Ref<GameObject> button) {

@@ -397,5 +397,27 @@ TEST_F(GamePlaySceneTest, EnemiesStandClearOfTheRobot) {
   EXPECT_GT(near, 0) << "no enemy came near: the case shows nothing";
 }
 
+// A sentinel's attack animation calls its effect events: its visor lights up as it starts and
+// each punch bursts at its fist.
+TEST_F(GamePlaySceneTest, ASentinelsPunchesShowTheirEffects) {
+  store.SetInt(pref_keys::kSelectedLevel, 3);
+  Load();
+  Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+  log.Clear();
+  const GameObject* glow = nullptr;
+  for (int second = 0; second < 30 && !glow; ++second) {
+    Seconds(1.0);
+    for (const Patrol* enemy : Find("/Enemies")->GetComponentsInChildren<Patrol>())
+      if (enemy->AIState == State::Attack)
+        if (const GameObject* g =
+                engine.scenes().FindByPath(enemy->gameObject().Path() + "/Model/VisorGlow"))
+          glow = g;
+  }
+  ASSERT_NE(glow, nullptr) << "no sentinel attacked";
+  Seconds(2.0);
+  EXPECT_TRUE(glow->activeSelf());
+  EXPECT_GE(log.Count("Activate Effect"), 2);
+}
+
 }  // namespace
 }  // namespace sb::testing
