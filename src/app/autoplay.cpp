@@ -162,9 +162,10 @@ constexpr double kDailyBonusWait = 3.0;  // before closing a bonus panel that of
 constexpr double kLoadWait = 8.0;        // for the screen a click loads
 constexpr float kApproachDistance = 12.0f;
 constexpr float kFireDistance = 60.0f;
-constexpr float kFireCone = 20.0f;      // degrees off the form's heading
-constexpr float kFlyHeight = 10.0f;     // over the target, inside the launchers' lock cone
-constexpr float kStuckDistance = 1.0f;  // metres a moving form makes in kStuckSeconds
+constexpr float kBackOffDistance = 8.0f;  // nearer than this, a car reverses to face an enemy
+constexpr float kFireCone = 20.0f;        // degrees off the form's heading
+constexpr float kFlyHeight = 10.0f;       // over the target, inside the launchers' lock cone
+constexpr float kStuckDistance = 1.0f;    // metres a moving form makes in kStuckSeconds
 constexpr double kStuckSeconds = 4.0;
 constexpr double kUnstickSeconds = 1.5;
 
@@ -504,6 +505,10 @@ void Autoplay::PlayStep(GameplayController& c) {
       axes = FlyAxes(body.forward(), to, kFlyHeight);
     } else {
       axes = DriveAxes(body.forward(), to);
+      // An enemy close beside the car is out of its guns' reach: back off to face it.
+      if (enemyGoal && distance < kBackOffDistance &&
+          std::abs(HeadingError(body.forward(), to)) > kFireCone)
+        axes = Vec2(-axes.x, -1.0f);
     }
     // Held up by something in the way: jump and go round it for a moment.
     const bool meansToMove = !enemyGoal || distance > kApproachDistance;
