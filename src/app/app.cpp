@@ -28,6 +28,8 @@
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/touch_controls.h"
+#include "platform/input/ui_navigator.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/font.h"
@@ -181,6 +183,8 @@ void App::SeedRandom() {
 
 void App::AddSystems() {
   engine_->AddSystem<SceneReporter>(output_);
+  // Before the input: it acts at the end of a frame, before the input clears that frame's keys.
+  engine_->AddSystem<UiNavigator>(options_.platform != "android");
   engine_->AddSystem<InputSystem>();
   engine_->AddSystem<TweenEngine>();
   engine_->AddSystem<AudioSystem>();  // silent; the window puts the mixer in
@@ -228,6 +232,9 @@ void App::InstallServices() {
   s.appInfo.platform =
       options_.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop;
   s.previousAppInfo = Services::Install(&s.appInfo);
+  // A phone shows its on-screen controls; a desktop only after a touch or when asked to.
+  TouchControls::Reset();
+  TouchControls::SetAlwaysShown(s.appInfo.platform == RuntimePlatform::Android);
 
   DeviceDef device = DefaultDeviceDef();
   device.memoryMb = options_.deviceMemoryMb;  // 0: the machine's

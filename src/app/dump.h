@@ -6,6 +6,7 @@
 //   pref KEY int|float|string VALUE   (sorted by key; a key that needs it is quoted)
 //   time timeScale=V fixedDeltaTime=V time=V unscaledTime=V frameCount=N
 //   cursor lock=None|Locked|Confined shown=0|1   (locked: the mouse turns the camera)
+//   focus PATH|none                  the widget the menu keys would press (ui_navigator.h)
 
 #include <string>
 #include <string_view>

@@ -245,7 +245,7 @@ class LineParser {
   }
 
   std::string Dump() {
-    if (!Count(2)) return Usage("dump prefs|time|cursor|PATH");
+    if (!Count(2)) return Usage("dump prefs|time|cursor|focus|PATH");
     if (!words_[1].quoted && Arg(1) == "prefs") {
       command_.kind = ScriptCommandKind::DumpPrefs;
       return {};
@@ -258,8 +258,13 @@ class LineParser {
       command_.kind = ScriptCommandKind::DumpCursor;
       return {};
     }
+    if (!words_[1].quoted && Arg(1) == "focus") {
+      command_.kind = ScriptCommandKind::DumpFocus;
+      return {};
+    }
     if (Arg(1).empty() || Arg(1).front() != '/')
-      return "dump: expected prefs, time, cursor or an object path starting with /, found '" +
+      return "dump: expected prefs, time, cursor, focus or an object path starting with /, found "
+             "'" +
              Arg(1) + "'";
     command_.kind = ScriptCommandKind::DumpPath;
     command_.name = Arg(1);

@@ -7,7 +7,7 @@
 //   axis NAME VALUE | pointer X Y | mouse DX DY | call PATH COMPONENT METHOD [ARG]
 //   pad BUTTON down|up|tap | pad-axis AXIS VALUE
 //   set-pref int|float|string KEY VALUE | delete-pref KEY | load SCENE
-//   dump prefs | dump time | dump cursor | dump PATH | screenshot FILE | quit
+//   dump prefs | dump time | dump cursor | dump focus | dump PATH | screenshot FILE | quit
 //
 // Parsing checks everything that the line alone decides (names, numbers, ranges); what depends
 // on the running game (a path that exists, a handler that fits) is checked when it runs.
@@ -50,6 +50,7 @@ enum class ScriptCommandKind {
   DumpPrefs,
   DumpTime,
   DumpCursor,
+  DumpFocus,
   DumpPath,
   Screenshot,
   Quit,

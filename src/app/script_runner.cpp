@@ -3,6 +3,7 @@
 #include "app/dump.h"
 #include "app/scene_reporter.h"
 #include "platform/data/registry.h"
+#include "platform/input/ui_navigator.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 
@@ -98,6 +99,12 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptCommandKind::DumpCursor:
       output_.Line(DumpCursorLine());
       return {};
+    case ScriptCommandKind::DumpFocus: {
+      const UiNavigator* nav = engine_.GetSystem<UiNavigator>();
+      const Selectable* focus = nav ? nav->focused() : nullptr;
+      output_.Line("focus " + (focus && nav->showing() ? focus->gameObject().Path() : "none"));
+      return {};
+    }
     case ScriptCommandKind::DumpPath:
       return DumpPath(c.name);
     case ScriptCommandKind::Screenshot:

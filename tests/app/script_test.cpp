@@ -195,9 +195,10 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
       {"load", "usage: load SCENE"},
       {"load ../etc", "load: '../etc' is not a scene name"},
       {"load \"Main Menu\"", "load: 'Main Menu' is not a scene name"},
-      {"dump", "usage: dump prefs|time|cursor|PATH"},
+      {"dump", "usage: dump prefs|time|cursor|focus|PATH"},
       {"dump everything",
-       "dump: expected prefs, time, cursor or an object path starting with /, found 'everything'"},
+       "dump: expected prefs, time, cursor, focus or an object path starting with /, found "
+       "'everything'"},
       {"screenshot", "usage: screenshot FILE"},
       {"quit now", "usage: quit"},
       {"wait \"1", "unterminated quoted text"},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/input/touch_controls.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/raycast.h"
 #include "platform/ui/scroll_rect.h"
@@ -235,6 +236,7 @@ bool SdlInput::Finger(const SDL_TouchFingerEvent& e) {
   state_.SetMousePosition(p);
   switch (e.type) {
     case SDL_FINGERDOWN:
+      TouchControls::NoteTouch();  // hidden controls show from the next frame on
       fingers_[e.fingerId].Press(p);
       break;
     case SDL_FINGERMOTION:
