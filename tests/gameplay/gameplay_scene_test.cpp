@@ -303,6 +303,34 @@ TEST_F(GamePlaySceneTest, TheLevelTypesItsObjectiveStartsAndConvertsToACar) {
   EXPECT_FLOAT_EQ(model->gameplayUI.Get()->alpha(), 1.0f);
 }
 
+// Restart from the pause panel while the last bullet flies in slow motion: the level loads
+// again at the normal fixed step, not at the slow motion's tenth of it.
+TEST_F(GamePlaySceneTest, ARestartDuringTheLastBulletStartsAtTheNormalStep) {
+  Load();
+  EXPECT_TRUE(Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press());
+  Seconds(0.5);
+  const LevelModel* level = controller->currentLevelController.Get()->levelModel.Get();
+  controller->currentTargetKilled = level->TotalEnemiesCount() - 1;
+  controller->OnEnemyDeath(nullptr, Vec3(0.0f));
+  Seconds(1.0);
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.1f);
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), 0.002f);
+
+  EXPECT_TRUE(Find("/GameplayHUD/Canvas/HUD/PauseButton")->GetComponent<Button>()->Press());
+  Seconds(0.1);
+  EXPECT_TRUE(Find("/GameplayHUD/Canvas/Pause/Box/Restart")->GetComponent<Button>()->Press());
+  Seconds(0.1);
+  GameplayController* again = GameplayController::Instance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, controller);
+  EXPECT_EQ(again->currentTargetKilled, 0);
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.0001f);  // behind the objective
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), 0.02f);
+  // And past the 7 s at which the first run's slow motion would have ended.
+  Seconds(8.0);
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), 0.02f);
+}
+
 // Each level starts in its own first form; the saved robot picks which robot's forms play.
 TEST_F(GamePlaySceneTest, EachLevelStartsInItsFirstFormOfTheSavedRobot) {
   const std::vector<std::pair<int, int>> cases = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, {9, 4}};

@@ -113,7 +113,9 @@ SceneManager::SceneManager(Engine& engine)
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+  buildList_ = std::move(names);
+}
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
   for (std::size_t i = 0; i < buildList_.size(); ++i)
@@ -131,7 +133,9 @@ bool SceneManager::Resolve(int buildIndex, std::string& name) const {
   return true;
 }
 
-void SceneManager::LoadScene(const std::string& name) { requests_.push_back({name, nullptr, nullptr}); }
+void SceneManager::LoadScene(const std::string& name) {
+  requests_.push_back({name, nullptr, nullptr});
+}
 
 void SceneManager::LoadScene(int buildIndex) {
   std::string name;
@@ -205,6 +209,10 @@ bool SceneManager::Activate(const std::string& name, const SceneData& data, std:
   if (!source_->Build(data, *scene, error)) return false;  // never live, so no hook ran
 
   Unload(active_);
+  // A scene starts from the normal clock: a slow motion or a pause of the scene just left
+  // (whose timed step back to normal went with it) must not carry over.
+  engine_.time().SetTimeScale(1.0f);
+  engine_.time().SetFixedDeltaTime(Time::kDefaultFixedDeltaTime);
   active_ = std::move(scene);
   active_->live_ = true;
   for (GameObject* root : active_->rootObjects()) {

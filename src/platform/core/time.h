@@ -1,11 +1,14 @@
 #pragma once
 // The frame clock. One Time is owned by the engine's frame loop and handed to systems.
-// Game time advances by min(real delta, maximumDeltaTime) x timeScale each frame.
+// Game time advances by min(real delta, maximumDeltaTime) x timeScale each frame. Loading a
+// scene sets the time scale back to 1 and the fixed step to its default.
 
 namespace sb {
 
 class Time {
  public:
+  static constexpr float kDefaultFixedDeltaTime = 0.02f;  // what a loaded scene starts from
+
   float time() const { return static_cast<float>(time_); }
   double timeAsDouble() const { return time_; }
   float deltaTime() const { return deltaTime_; }
@@ -18,9 +21,9 @@ class Time {
   int frameCount() const { return frameCount_; }
   bool inFixedTimeStep() const { return inFixedStep_; }
 
-  void SetTimeScale(float scale);             // never below 0
-  void SetFixedDeltaTime(float seconds);      // game seconds, above 0
-  void SetMaximumDeltaTime(float seconds);    // above 0
+  void SetTimeScale(float scale);           // never below 0
+  void SetFixedDeltaTime(float seconds);    // game seconds, above 0
+  void SetMaximumDeltaTime(float seconds);  // above 0
 
  private:
   friend class Engine;
@@ -29,7 +32,7 @@ class Time {
   double unscaledTime_ = 0.0;
   float deltaTime_ = 0.0f;
   float unscaledDeltaTime_ = 0.0f;
-  float fixedDeltaTime_ = 0.02f;
+  float fixedDeltaTime_ = kDefaultFixedDeltaTime;
   float maximumDeltaTime_ = 1.0f / 3.0f;
   float timeScale_ = 1.0f;
   int frameCount_ = 0;

@@ -226,10 +226,23 @@ TEST_F(LifecycleTest, FindByTagFollowsTagsActivationCopiesLoadsAndDestroys) {
 
 TEST_F(LifecycleTest, FailedLoadKeepsCurrentSceneAndLogs) {
   ASSERT_TRUE(engine.scenes().LoadSceneNow("Two"));
+  engine.time().SetTimeScale(0.1f);
   engine.scenes().LoadScene("Missing");
   Frames(1);
   EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Two");
   EXPECT_TRUE(log.AnyContaining("Scene 'Missing' couldn't be loaded"));
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.1f);  // the scene that stays keeps its clock
+}
+
+// A slow motion's time scale and fixed step end with the scene that set them.
+TEST_F(LifecycleTest, ALoadedSceneStartsFromTheNormalClock) {
+  engine.time().SetTimeScale(0.1f);
+  engine.time().SetFixedDeltaTime(0.002f);
+  engine.scenes().LoadScene("Two");
+  Frames(1);
+  EXPECT_EQ(engine.scenes().GetActiveScene().name(), "Two");
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), 0.02f);
 }
 
 TEST_F(LifecycleTest, BackgroundLoadReportsProgressThenActivates) {
