@@ -258,9 +258,11 @@ void App::InstallServices() {
   s.analytics->SetOutput(&output_);
   s.previousAnalytics = Services::Install(s.analytics.get());
 
-  // Without a window nobody could see a browser open: report the address instead.
+  // In the window links open; without one nobody could see a browser open, so the address is
+  // only reported. Both print the "url" line.
   UrlOpenerDef urls = DefaultUrlOpenerDef();
-  urls.mode = UrlMode::Report;
+  urls.mode = options_.headless ? UrlMode::Report : UrlMode::Spawn;
+  urls.program = options_.urlProgram;
   s.urls = std::make_unique<UrlOpener>(urls);
   s.urls->SetOutput(&output_);
   s.previousUrls = Services::Install(s.urls.get());

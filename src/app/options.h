@@ -38,6 +38,9 @@ struct AppOptions {
   std::string analyticsStatus = "Available";
   bool autoplay = false;
   int runs = 1;
+  // The program that opens links in the window (not on the command line: tests put a recorder
+  // here, so no browser starts).
+  std::string urlProgram = "xdg-open";
 };
 
 // Fills options; returns -1 to go on, else the exit status with its message already printed:

@@ -105,7 +105,9 @@ bool UrlOpener::Open(std::string_view address) {
     }
     return true;
   }
-  return Spawn(text);
+  if (!Spawn(text)) return false;
+  if (output_) output_->Line("url " + text);
+  return true;
 }
 
 bool UrlOpener::Spawn(const std::string& address) {

@@ -7,7 +7,8 @@
 //   Open(address)        true when it was handed on (or reported, in Report mode)
 //   Check(address)       the reason it would be refused, or empty
 //   WaitForChildren()    blocks until every started program has exited; their exit statuses
-//   SetOutput            the "url ADDRESS" line for automation
+//   SetOutput            the "url ADDRESS" line for automation, for each address opened or
+//                        reported
 //
 // Main thread only, except the reaping threads, which touch only their own shared record.
 

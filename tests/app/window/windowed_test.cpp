@@ -8,21 +8,25 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "app/app.h"
+#include "menus/menu_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/data/registry.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "services/ads_utility.h"
 
 namespace sb {
 
@@ -416,6 +420,52 @@ TEST_F(WindowedTest, SdlsOffscreenDriverServesWhenAskedFor) {
   PushClick({200, 150});
   EXPECT_EQ(Script("frames 2\n"), 0);
   EXPECT_EQ(Count("log Ping"), 1);
+}
+
+// In the window the shipped menu's links open through the opener (here a recorder in place of
+// xdg-open, so no browser starts), one program per address, and each is reported as well.
+TEST_F(WindowedTest, TheMenusLinksOpenInTheWindow) {
+  const fs::path recorder = dataDir / "open-link";
+  const fs::path opened = dataDir / "opened.txt";
+  {
+    std::ofstream script(recorder);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  }
+  fs::permissions(recorder, fs::perms::owner_all);
+  options.urlProgram = recorder.string();
+  options.scene = "MainMenu";
+  app = std::make_unique<App>(options, out);
+  ASSERT_EQ(app->Start(), 0);
+  EXPECT_EQ(Script("set-pref int ConsentAccepted 1\n"
+                   "set-pref int welcomeBonus 1\n"
+                   "frames 2\n"
+                   "call /MainMenu MainMenu PrivacyPolicy\n"
+                   "call /MainMenu MainMenu RateUsLink\n"
+                   "call /MainMenu MainMenu MoreFunBtn\n"
+                   "call /StartScreen MainMenuController RateUS\n"
+                   "call /Consent ConsentScript openPrivacyPolicy\n"
+                   "call /Consent ConsentScript openTermPolicy\n"
+                   "call /Canvas/MainPanel/ExitDialog ExitDialog OnAdsButtonClick\n"),
+            0);
+  AdsUtility::sendFeedbackEmail("support@shiftbot.example");
+  for (const int status : Services::urls().WaitForChildren()) EXPECT_EQ(status, 0);
+
+  std::vector<std::string> reported;
+  for (const std::string& line : Lines())
+    if (line.rfind("url ", 0) == 0) reported.push_back(line.substr(4));
+  std::vector<std::string> started;
+  std::ifstream read(opened);
+  for (std::string line; std::getline(read, line);) started.push_back(line);
+  std::sort(reported.begin(), reported.end());
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, reported);
+  EXPECT_EQ(started.size(), 8u);
+  for (const std::string_view address : {menu_links::kPrivacyPolicy, menu_links::kStorePage,
+                                         menu_links::kDeveloperPage, menu_links::kRatingPage})
+    EXPECT_NE(std::find(started.begin(), started.end(), address), started.end()) << address;
+  EXPECT_EQ(std::count_if(started.begin(), started.end(),
+                          [](const std::string& a) { return a.rfind("mailto:", 0) == 0; }),
+            1);
 }
 
 }  // namespace
