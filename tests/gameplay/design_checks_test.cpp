@@ -56,6 +56,7 @@ TEST(DesignChecksFiles, BrokenCopyReportsEachRule) {
       scene +
           "/Skins: ManageMaterial.roboMaterial[1].robotextures: 1 texture for the 2 "
           "materials of robomaterials",
+      scene + "/Gameplay: GameplayController: no WorldBounds in the scene",
   };
   for (const std::string& e : expected) EXPECT_TRUE(AnyContains(problems, e)) << e;
   EXPECT_EQ(problems.size(), expected.size() + 1) << Joined(problems);  // and the car's copy

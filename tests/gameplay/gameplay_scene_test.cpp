@@ -12,10 +12,12 @@
 
 #include "actors/patrol.h"
 #include "actors/player_controller.h"
+#include "actors/player_controller_manager.h"
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/gameplay_model.h"
 #include "gameplay/level.h"
 #include "gameplay/spawn_controller.h"
+#include "gameplay/world_bounds.h"
 #include "menus/pref_keys.h"
 #include "menus/preferences.h"
 #include "platform/anim/animation.h"
@@ -445,6 +447,54 @@ TEST_F(GamePlaySceneTest, ASentinelsPunchesShowTheirEffects) {
   Seconds(2.0);
   EXPECT_TRUE(glow->activeSelf());
   EXPECT_GE(log.Count("Activate Effect"), 2);
+}
+
+// The jet dives into the ground at full speed: it levels out along it instead of passing
+// through (it covers more than the ground's thickness in a step), and stays on the map.
+TEST_F(GamePlaySceneTest, TheJetNeitherDivesThroughTheGroundNorLeavesTheMap) {
+  Load();
+  Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+  controller->MakeMeAJet();
+  Seconds(2.5);
+  ASSERT_EQ(controller->currentPlayerType, PlayerType::Flying);
+  GameObject& jet = controller->currentPlayerController.Get()->gameObject();
+  jet.GetComponent<PlayerControllerManager>()->Active = false;
+  auto* flight = jet.GetComponent<JetFlightController>();
+  // Over a street, heading along it, with nothing but the ground ahead.
+  jet.transform().SetPositionAndRotation(Vec3(-60.0f, 20.0f, -45.0f),
+                                         QuatFromEuler(Vec3(0.0f, 90.0f, 0.0f)));
+  flight->ResetAttitude();
+  Frames(1);
+  float lowest = 1e9f;
+  for (int frame = 0; frame < 3 * 60; ++frame) {
+    flight->AxisControl(Vec2(0.0f, 1.0f));  // nose down
+    flight->SpeedUp();
+    Frames(1);
+    lowest = std::min(lowest, jet.transform().position().y);
+  }
+  EXPECT_GT(lowest, 0.3f);  // its centre stays above the ground's top at 0
+  // Flown off the side, it is put back inside the bounds, facing in.
+  const auto* bounds = Find("/WorldBounds")->GetComponent<WorldBounds>();
+  ASSERT_NE(bounds, nullptr);
+  jet.transform().SetPosition(Vec3(bounds->max().x + 20.0f, 20.0f, 0.0f));
+  Frames(2);
+  EXPECT_LE(jet.transform().position().x, bounds->max().x);
+  EXPECT_LT(glm::dot(jet.transform().forward(), Vec3(1, 0, 0)), 0.0f);
+}
+
+// A form that falls below the world (through a gap, off an edge) fails the level in the fail
+// window, as a fail zone would: the level can always end.
+TEST_F(GamePlaySceneTest, AFormBelowTheWorldFailsTheLevel) {
+  Load();
+  Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+  Seconds(1.0);
+  GameObject& robot = controller->currentPlayerController.Get()->gameObject();
+  robot.transform().SetPosition(Vec3(0.0f, -40.0f, 0.0f));
+  Seconds(0.1);
+  EXPECT_LE(controller->currentHealth, 0);
+  // The death effect's 3 s, then the fail's 2 s.
+  Seconds(5.5);
+  EXPECT_TRUE(model->UILevelFail.Get()->activeSelf());
 }
 
 }  // namespace

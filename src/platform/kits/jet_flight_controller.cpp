@@ -9,9 +9,17 @@
 #include "platform/kits/jet_view.h"
 #include "platform/kits/jet_weapon_controller.h"
 #include "platform/kits/motion_support.h"
+#include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 
 namespace sb {
+namespace {
+
+constexpr float kSweepRadius = 0.3f;   // the sphere swept ahead of the jet's centre
+constexpr float kSweepSkin = 0.1f;     // kept between its body and a surface
+constexpr float kHeadOnShare = 0.25f;  // of its speed a jet keeps along a surface hit head on
+
+}  // namespace
 
 SB_REGISTER(JetFlightController) {
   JetFlightController::Describe(t);
@@ -131,11 +139,55 @@ void JetFlightController::FixedUpdate() {
   const Quat rotation = transform().rotation();
   const Vec3 velocity = rotation * Vec3(0.0f, 0.0f, speed_);
   if (physical) {
-    body->SetVelocity(velocity);
+    body->SetVelocity(AlongSolids(velocity, dt));
     body->SetAngularVelocity(Vec3(0.0f));
   } else {
     transform().SetPosition(transform().position() + velocity * dt);
   }
+}
+
+void JetFlightController::ResetAttitude() {
+  simpleActive_ = false;
+  appliedYaw_ = yaw;
+}
+
+// A jet covers a metre or more per step, more than the ground is thick, and the velocity set
+// each step would press it on into whatever it touches. The way ahead of its body is swept;
+// where this step would reach a surface, the part of the motion into it is taken away and the
+// nose turns along it, so a dive levels out on the ground and a wall is flown along.
+Vec3 JetFlightController::AlongSolids(const Vec3& velocity, float dt) {
+  const float speed = glm::length(velocity);
+  const float step = speed * dt;
+  if (step < 1e-4f) return velocity;
+  const Vec3 dir = velocity / speed;
+  // How far the body reaches ahead of its centre along the motion: its box, or a sphere.
+  float reach = kSweepRadius;
+  if (const auto* box = gameObject().GetComponent<BoxCollider>()) {
+    const Vec3 half = box->size.get() * 0.5f * glm::abs(transform().lossyScale());
+    const Transform& t = transform();
+    reach = std::abs(glm::dot(dir, t.right())) * half.x + std::abs(glm::dot(dir, t.up())) * half.y +
+            std::abs(glm::dot(dir, t.forward())) * half.z;
+  }
+  const auto hit = CastIgnoring(transform().position(), dir, step + reach + kSweepSkin,
+                                kSweepRadius, kAllLayers, &transform());
+  if (!hit) return velocity;
+  const float room = hit->distance + kSweepRadius - reach - kSweepSkin;
+  const float into = glm::dot(velocity, hit->normal);
+  if (into >= 0.0f || room >= step) return velocity;
+  Vec3 along = velocity - into * hit->normal;
+  // Head on, nothing is left along it: veer off to the right along the surface.
+  if (glm::length(along) < kHeadOnShare * speed) {
+    Vec3 side = ProjectOnPlane(transform().right(), hit->normal);
+    if (glm::length(side) < 1e-3f) side = ProjectOnPlane(Vec3(0, 1, 0), hit->normal);
+    if (glm::length(side) > 1e-3f) along = glm::normalize(side) * (speed * kHeadOnShare);
+  }
+  if (glm::length(along) > 1e-3f) {
+    const Quat level = LookRotation(glm::normalize(along), transform().up());
+    transform().SetRotation(level);
+    if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->MoveRotation(level);
+    simpleActive_ = false;
+  }
+  return along;
 }
 
 void JetFlightController::Turn(float dt) {

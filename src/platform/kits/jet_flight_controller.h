@@ -18,6 +18,8 @@
 //                                     to maxBankAngle and pitching only up to maxPitchAngle,
 //                                     and eases back when the stick is let go; turns come from
 //                                     yaw. Off: pitch and roll turn the jet freely.
+// On a body it collides without passing through: each step sweeps the way ahead, and motion
+// into a surface (a dive into the ground, a wall) turns along it, the nose with it.
 // Hit points: HP; TakeDamage(damage) with damage of at least 1 lowers it (not below 0) and
 // raises onDamaged(damage); reaching 0 raises onDeath once. A jet at 0 takes no more hits and
 // no input.
@@ -73,6 +75,8 @@ class JetFlightController final : public ComponentOf<JetFlightController> {
   void AxisControl(const Vec2& axis);
   void SpeedUp();
   void RegisterPlayerController(Component& controller);
+  // After its pose was set from outside (put back on the map): steer on from that pose.
+  void ResetAttitude();
   bool hasPlayerController() const { return playerController_.Alive(); }
 
   // State
@@ -97,6 +101,7 @@ class JetFlightController final : public ComponentOf<JetFlightController> {
  private:
   void ReadInput();
   void Turn(float dt);
+  Vec3 AlongSolids(const Vec3& velocity, float dt);
   Quat SimpleAttitude(float dt, float turn);
 
   float speed_ = 0.0f;
