@@ -85,8 +85,9 @@ void BusSelection::Start() {
 }
 
 void BusSelection::Update() {
-  if (!async) return;
-  if (Slider* bar = FillBar.Get()) bar->SetValue(LoadingBarValue(async->progress()));
+  if (!async && !loadingBar_.running()) return;
+  if (Slider* bar = FillBar.Get())
+    bar->SetValue(loadingBar_.Value(Engine::Current().time().time(), async.get()));
 }
 
 void BusSelection::LeftFun() {
@@ -156,6 +157,7 @@ void BusSelection::SelectVehicle() {
   AdsUtility::showAd(kRobotInterstitialPlacement);
   ShowLevelBanner();
   SetActiveIfSet(Load_Screen, true);
+  loadingBar_.BeginWait(Engine::Current().time().time(), kLoadDelaySeconds);
   StartCoroutine(WaitThenLoad());
   PreferenceStore& store = PreferenceStore::Current();
   if (store.GetInt(pref_keys::VehicleKey(n), 0) == 1) {
@@ -198,6 +200,7 @@ Routine BusSelection::LoadGameplay() {
     // Only reachable when the shop is opened without a mode choice (a direct load): stay here.
     Log::Warning("No mode chosen (\"" + mode + "\"); the robot shop stays open");
     async.reset();
+    loadingBar_.Reset();
     SetActiveIfSet(Load_Screen, false);
     co_return;
   }
@@ -210,6 +213,7 @@ Routine BusSelection::LoadGameplay() {
   co_await WaitUntil{done};
   if (op->failed() && async == op) {
     async.reset();
+    loadingBar_.Reset();
     SetActiveIfSet(Load_Screen, false);
   }
 }

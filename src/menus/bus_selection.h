@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "menus/selection_common.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -60,6 +61,7 @@ class BusSelection final : public ComponentOf<BusSelection> {
  private:
   void ShowRobot();
   Routine WaitThenLoad();
+  LoadingBar loadingBar_;
   Routine LoadGameplay();
 };
 

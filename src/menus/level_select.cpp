@@ -95,8 +95,9 @@ void LevelSelect::Start() {
 void LevelSelect::Update() {
   if (Services::app().platform == RuntimePlatform::Android && Input::GetKey(Key::Escape))
     Scenes().LoadScene(kLeaveBuildIndex);
-  if (!async) return;
-  if (Slider* bar = FillBar.Get()) bar->SetValue(LoadingBarValue(async->progress()));
+  if (!async && !loadingBar_.running()) return;
+  if (Slider* bar = FillBar.Get())
+    bar->SetValue(loadingBar_.Value(Engine::Current().time().time(), async.get()));
 }
 
 void LevelSelect::LevelStatus() {
@@ -142,6 +143,7 @@ void LevelSelect::PlayLevelFreeMod() {
 void LevelSelect::PlayMy() {
   PreferenceStore::Current().SetInt(pref_keys::kSelectedLevel, number);
   SetActiveIfSet(Load_Screen, true);
+  loadingBar_.BeginWait(Engine::Current().time().time(), kLoadDelaySeconds);
   StartCoroutine(WaitThenLoad());
 }
 
@@ -178,6 +180,7 @@ Routine LevelSelect::LoadBusSelection() {
   // choose again instead of facing a bar that never fills.
   if (op->failed() && async == op) {
     async.reset();
+    loadingBar_.Reset();
     SetActiveIfSet(Load_Screen, false);
   }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "menus/selection_common.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -61,6 +62,7 @@ class LevelSelect final : public ComponentOf<LevelSelect> {
 
  private:
   Routine WaitThenLoad();
+  LoadingBar loadingBar_;
   Routine LoadBusSelection();
 };
 

@@ -1,6 +1,9 @@
 #include "menus/selection_common.h"
 
+#include <algorithm>
+
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/services/services.h"
 #include "services/ads_utility.h"
 
@@ -25,6 +28,18 @@ void ShowLevelBanner() {
 
 float LoadingBarValue(float progress) {
   return progress >= kLoadReadProgress ? 1.0f : progress;
+}
+
+void LoadingBar::BeginWait(float now, float seconds) {
+  waitStart_ = now;
+  wait_ = seconds;
+}
+
+float LoadingBar::Value(float now, const AsyncOperation* load) const {
+  if (load) return kWaitShare + (1.0f - kWaitShare) * LoadingBarValue(load->progress());
+  if (!running()) return 0.0f;
+  const float waited = wait_ > 0.0f ? std::clamp((now - waitStart_) / wait_, 0.0f, 1.0f) : 1.0f;
+  return kWaitShare * waited;
 }
 
 void SetActiveIfSet(const Ref<GameObject>& object, bool active) {

@@ -3,7 +3,8 @@
 //
 //   ShowScreenBanner()           the normal banner at placement 0, the rectangle one hidden
 //   ShowLevelBanner()            the normal banner hidden, the rectangle one at placement 1
-//   LoadingBarValue(progress)    what a loading bar shows: the progress, full from 0.9 on
+//   LoadingBarValue(progress)    what a loading bar shows of a load: the progress, full from 0.9 on
+//   LoadingBar                   a bar over the wait before a background load and the load
 //   SetActiveIfSet(object, on)   activates or deactivates an optional scene object
 //   DesignEvent(name)            one analytics design event
 
@@ -14,10 +15,27 @@
 namespace sb {
 
 class GameObject;
+class AsyncOperation;
 
 void ShowScreenBanner();
 void ShowLevelBanner();
 float LoadingBarValue(float progress);
+
+// The screens wait before they start a background load; the bar fills over both, the wait to
+// kWaitShare and the load the rest, so it never stands still at 0 while the player waits.
+class LoadingBar {
+ public:
+  static constexpr float kWaitShare = 0.9f;
+
+  void BeginWait(float now, float seconds);  // game time
+  void Reset() { waitStart_ = -1.0f; }
+  bool running() const { return waitStart_ >= 0.0f; }
+  float Value(float now, const AsyncOperation* load) const;
+
+ private:
+  float waitStart_ = -1.0f;
+  float wait_ = 0.0f;
+};
 void SetActiveIfSet(const Ref<GameObject>& object, bool active);
 void DesignEvent(std::string_view name);
 

@@ -197,10 +197,12 @@ TEST_F(LevelSelectTest, ShootingLevelStoresItShowsTheMarkerOfTheButtonBeforeAndL
   Frames(1, 0.005);  // the request waits 0.01 s of game time
   EXPECT_FALSE(out.Has("ad interstitial 1"));
   EXPECT_FALSE(select().async);
+  // The bar fills over the wait already, to 0.9 by its end; the load fills the rest.
+  EXPECT_NEAR(select().FillBar.Get()->value(), LoadingBar::kWaitShare * 0.5f, 1e-4f);
   Frames(1, 0.006);
   EXPECT_TRUE(out.Has("ad interstitial 1"));
   ASSERT_TRUE(select().async);
-  EXPECT_FLOAT_EQ(select().FillBar.Get()->value(), 0.0f);
+  EXPECT_FLOAT_EQ(select().FillBar.Get()->value(), LoadingBar::kWaitShare);
   Frames(3);
   EXPECT_EQ(ActiveScene(), "BusSelection");
   EXPECT_EQ(GameConstant::SelectedMod, GameConstant::ShootingMod);
