@@ -148,6 +148,37 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
 
+// The cost of paying coins durably (one commit, synced), against the plain write it replaced;
+// both on the game's store, taking turns.
+void BM_DurablePay(benchmark::State& state) {
+  SideBySide pair;
+  Clock::duration durable{}, plain{};
+  int turn = 0;
+  for (auto _ : state) {
+    const auto pay = [&] {
+      sb::DurableCommit commit(pair.store);
+      pair.store.SetInt("COINS", pair.store.GetInt("COINS") + 10);
+    };
+    const auto write = [&] { pair.store.SetInt("COINS", pair.store.GetInt("COINS") + 10); };
+    if (++turn % 2 == 0) {
+      durable += SideBySide::Time(pay);
+      plain += SideBySide::Time(write);
+    } else {
+      plain += SideBySide::Time(write);
+      durable += SideBySide::Time(pay);
+    }
+  }
+  const auto micros = [](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+  };
+  state.counters["durable_us"] =
+      benchmark::Counter(micros(durable), benchmark::Counter::kAvgIterations);
+  state.counters["plain_us"] =
+      benchmark::Counter(micros(plain), benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = micros(durable) / micros(plain);
+}
+BENCHMARK(BM_DurablePay)->Unit(benchmark::kMicrosecond);
+
 // Prints the figures against the goals after the usual table: medians when repeated. The
 // time column of BM_Save also holds the untimed writes; its counters are the flushes alone.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -180,6 +211,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                   it->second.at("raw_us").value, ratio, goal.goalMicros,
                   store <= goal.goalMicros ? "met" : "MISSED", ratio <= 1.1 ? "met" : "MISSED");
     }
+    if (const auto it = results_.find("BM_DurablePay"); it != results_.end())
+      std::printf("%-13s durable pay %.1f us, plain write %.1f us (%.1f times); no goal\n",
+                  "BM_DurablePay", it->second.at("durable_us").value,
+                  it->second.at("plain_us").value, it->second.at("ratio").value);
   }
 
  private:

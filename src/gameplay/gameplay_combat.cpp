@@ -105,7 +105,10 @@ void GameplayController::OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition
   currentTargetKilled += 1;
   if (SpawnController* spawner = SpawnController::Instance()) spawner->currentInstancedEnemies -= 1;
   PreferenceStore& store = PreferenceStore::Current();
-  store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kKillCoins);
+  {
+    DurableCommit commit;  // earned coins survive a power cut
+    store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kKillCoins);
+  }
 
   if (model && model->CoinAddObject.Get()) {
     SetActive(model->CoinAddObject, true);

@@ -298,7 +298,11 @@ void GameplayController::LevelComplete() {
       if (Transform* parent = spawnModel->EnemyParent.Get()) parent->gameObject().SetActive(false);
 
   PreferenceStore& store = Store();
-  store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kCompletionCoins);
+  {
+    // Earned coins are synced at once: a power cut must not take back a finished level's pay.
+    DurableCommit commit;
+    store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kCompletionCoins);
+  }
   DesignEvent("USER_COMPLETED_LEVEL_" + LevelNumber(currentLevelID));
 
   if (model) {
@@ -319,6 +323,7 @@ void GameplayController::LevelComplete() {
 
   const int unlocked = store.GetInt(pref_keys::kLevelShootingUnlocked, 0);
   if (currentLevelID == unlocked) {
+    DurableCommit commit;
     store.SetInt(pref_keys::kLevelShootingUnlocked, unlocked + 1);
     Log::Info("---------LEVEL COMPLETE ------ LevelShootingUnlocked ----- :" +
               std::to_string(unlocked + 1));

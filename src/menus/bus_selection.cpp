@@ -143,8 +143,12 @@ void BusSelection::BuyButton() {
     Log::Info("yOU DON HAVE ENOUGH  CASH");
   } else {
     SetActiveIfSet(buyButton, false);
-    record.SetCoins(balance - *cost);
-    PreferenceStore::Current().SetInt(pref_keys::VehicleKey(n), 1);
+    {
+      // The price and the robot in one synced commit: never the coins gone without the robot.
+      DurableCommit commit;
+      record.SetCoins(balance - *cost);
+      PreferenceStore::Current().SetInt(pref_keys::VehicleKey(n), 1);
+    }
     SetLock();
   }
   SetLabel(totalEarning, std::to_string(Preferences::Instance().Coins()));

@@ -107,9 +107,12 @@ void MainMenu::WelcomeBonusOff() {
 Routine MainMenu::WelcomeRoutine() {
   if (StarBurst* burst = StarBurst::Instance()) burst->Reset();
   co_await WaitForSecondsRealtime{kWelcomeDelaySeconds};
-  PreferenceStore::Current().SetInt(pref_keys::kWelcomeBonus, 1);
   Preferences& record = Preferences::Instance();
-  record.SetCoins(AddCoins(record.Coins(), kWelcomeBonusCoins));
+  {
+    DurableCommit commit;  // paid once: the flag and the coins together
+    PreferenceStore::Current().SetInt(pref_keys::kWelcomeBonus, 1);
+    record.SetCoins(AddCoins(record.Coins(), kWelcomeBonusCoins));
+  }
   SetActive(welcomeBonus, false);
   SetActive(menuScreen, true);
   if (Text* label = coins.Get()) label->text = std::to_string(record.Coins());

@@ -168,20 +168,24 @@ void DailyBonus::GiveBonus(int bonusID) {
     return;
   }
   const Bonus& b = dailyBonuses[bonusID];
-  if (b.bonusType == BonusType::Coins) {
-    Preferences& record = Preferences::Instance();
-    record.SetCoins(AddCoins(record.Coins(), b.integer));
-    RefreshMainMenuCoins();
-  } else {
-    PreferenceStore::Current().SetInt(pref_keys::VehicleKey(b.integer), 1);
+  {
+    // The reward and the claim in one synced commit: neither paid twice nor lost.
+    DurableCommit commit;
+    if (b.bonusType == BonusType::Coins) {
+      Preferences& record = Preferences::Instance();
+      record.SetCoins(AddCoins(record.Coins(), b.integer));
+    } else {
+      PreferenceStore::Current().SetInt(pref_keys::VehicleKey(b.integer), 1);
+    }
+    Constants::SetDailyBonusDontShowAgain(0);
+    Constants::SetDailyBonusLastTime(std::to_string(PackLocalDate(Clock::Current().NowUtc())));
+    if (bonusID + 1 < count)
+      Constants::SetDailyBonusNumber(bonusID + 1);
+    else
+      PreferenceStore::Current().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
   }
+  if (b.bonusType == BonusType::Coins) RefreshMainMenuCoins();
   if (Button* button = b.bonusButton.Get()) button->interactable = false;
-  Constants::SetDailyBonusDontShowAgain(0);
-  Constants::SetDailyBonusLastTime(std::to_string(PackLocalDate(Clock::Current().NowUtc())));
-  if (bonusID + 1 < count)
-    Constants::SetDailyBonusNumber(bonusID + 1);
-  else
-    PreferenceStore::Current().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
   if (GameObject* panel = dailyBonusUIObject.Get()) panel->SetActive(false);
 }
 

@@ -50,6 +50,7 @@ TEST_F(GameplayTest, KillsCountPayAndWarnBeforeTheLastTarget) {
   controller->OnEnemyDeath(&Enemy("E3"), Vec3(0.0f));
   EXPECT_TRUE(controller->isFinished);
   EXPECT_EQ(Coins(), 30);
+  EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kCoins), 30);  // each kill's pay synced at once
   EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.1f);
 }
 

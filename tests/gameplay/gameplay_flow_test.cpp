@@ -91,9 +91,13 @@ TEST_F(GameplayTest, CompletionPaysAndUnlocksOnlyFromTheHighestUnlockedLevel) {
     out.lines.clear();
     AdsUtility::ad_Counter = 0;  // every third interstitial request goes to placement 0
     Start();
+    store.Save();  // what was there before the level is on disk
     controller->LevelComplete();
     EXPECT_EQ(Coins(), 1050);
     EXPECT_EQ(store.GetInt(pref_keys::kLevelShootingUnlocked, 0), c.unlockedAfter);
+    // The pay and the unlock survive a power cut right after the level.
+    EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kCoins), 1050);
+    EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kLevelShootingUnlocked), c.unlockedAfter);
     EXPECT_EQ(log.Contains("---------LEVEL COMPLETE ------ LevelShootingUnlocked ----- :" +
                            std::to_string(c.unlockedAfter)),
               c.unlockedAfter != c.unlockedBefore);

@@ -88,8 +88,7 @@ TEST_F(GameplayDataTest, PlayersMapKeepsArrayOrderPerForm) {
   gm.players[PlayerType::Flying] = {robot0};  // stale entries from an earlier set-up go
   gm.RebuildPlayers();
   ASSERT_EQ(gm.players.size(), 2u);
-  EXPECT_EQ(gm.players[PlayerType::Robot],
-            (std::vector<Ref<PlayerController>>{robot0, robot1}));
+  EXPECT_EQ(gm.players[PlayerType::Robot], (std::vector<Ref<PlayerController>>{robot0, robot1}));
   EXPECT_EQ(gm.players[PlayerType::Car], (std::vector<Ref<PlayerController>>{car0}));
 }
 

@@ -77,8 +77,7 @@ TEST_F(GameplaySceneFileTest, ModelModesAndLevelsLoadAndTheActiveLevelConfigures
   model->RebuildPlayers();
   ASSERT_EQ(model->players[PlayerType::Robot].size(), 2u);
   EXPECT_EQ(model->players[PlayerType::Robot][1].Get()->playerIndex, 1);
-  const PlayerGroup& toCar =
-      model->players[PlayerType::Robot][0].Get()->transformationGroups.at(0);
+  const PlayerGroup& toCar = model->players[PlayerType::Robot][0].Get()->transformationGroups.at(0);
   EXPECT_EQ(toCar.playerType, PlayerType::Car);
   EXPECT_FLOAT_EQ(toCar.duration, 2.0f);
 

@@ -130,6 +130,10 @@ TEST_F(BusSelectionTest, BuyingSpendsThePriceOnlyWhenTheBalanceCoversIt) {
     shop().BuyButton();
     EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), c.balanceAfter);
     EXPECT_EQ(store.GetInt(pref_keys::VehicleKey(3), 0), c.bought ? 1 : 0);
+    if (c.bought) {  // the price and the robot are synced together
+      EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kCoins, -1), c.balanceAfter);
+      EXPECT_EQ(store.IntAfterPowerCut(pref_keys::VehicleKey(3), 0), 1);
+    }
     EXPECT_EQ(ActiveAt("/Canvas/NotEnoughCoins"), !c.bought);
     EXPECT_EQ(log.Contains("yOU DON HAVE ENOUGH  CASH"), !c.bought);
     EXPECT_EQ(Label("/Canvas/Coins"), std::to_string(c.balanceAfter));

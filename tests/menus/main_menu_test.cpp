@@ -60,6 +60,8 @@ TEST_F(MainMenuTest, FirstLaunchPaysTheWelcomeBonusThreeRealSecondsAfterCollecti
   Frames(11);
   EXPECT_EQ(store.GetInt(pref_keys::kCoins), 1000);
   EXPECT_EQ(store.GetInt(pref_keys::kWelcomeBonus), 1);
+  EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kCoins), 1000);
+  EXPECT_EQ(store.IntAfterPowerCut(pref_keys::kWelcomeBonus), 1);
   EXPECT_EQ(label->text, "1000");
   EXPECT_TRUE(menuScreen->activeSelf());
   EXPECT_FALSE(welcome->activeSelf());

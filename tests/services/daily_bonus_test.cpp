@@ -237,6 +237,9 @@ TEST_F(DailyBonusTest, ACoinBonusPaysSavesTheClaimAndClosesThePanel) {
   EXPECT_EQ(store.GetInt(kNumber, -1), 1);
   EXPECT_EQ(store.GetString(kLastTime), std::to_string(PackLocalDate(Clock::Current().NowUtc())));
   EXPECT_FALSE(Panel().activeSelf());
+  // The reward and the claim that took it survive a power cut together.
+  EXPECT_EQ(store.IntAfterPowerCut("COINS"), 600);
+  EXPECT_EQ(store.IntAfterPowerCut(kNumber, -1), 1);
 }
 
 TEST_F(DailyBonusTest, ARobotBonusUnlocksThatRobot) {
@@ -246,6 +249,7 @@ TEST_F(DailyBonusTest, ARobotBonusUnlocksThatRobot) {
   ASSERT_EQ(bonus->currentBonus, 1);
   bonus->GiveBonus(1);
   EXPECT_EQ(store.GetInt("Vehicle3"), 1);
+  EXPECT_EQ(store.IntAfterPowerCut("Vehicle3"), 1);
   EXPECT_EQ(store.GetInt("COINS"), 0);
   EXPECT_EQ(store.GetInt(kNumber), 2);
 }

@@ -50,7 +50,7 @@ class AudioBackend {
 class SilentAudioBackend final : public AudioBackend {
  public:
   // The oldest records are dropped past this many, so a long headless run stays small.
-  static constexpr std::size_t kMaxRecords = 10000;
+  static constexpr std::size_t kMaxRecords = 256;
 
   VoiceId Play(const AudioPlay& play) override;
   void Stop(VoiceId voice) override {

@@ -25,6 +25,9 @@ class EnabledList {
     if (it == positions_.end()) return;
     if (items_[it->second] == Ref<T>(item)) items_[it->second].Reset();
     positions_.erase(it);
+    // Without a renderer nobody calls ForEach: close the gaps here once they are the most of
+    // the list, so that a long run without a window doesn't grow it level after level.
+    if (items_.size() >= kMinCompacted && items_.size() > 2 * positions_.size()) ForEach([](T&) {});
   }
   // Live entries, in order; gaps left by removals (and by components that went without
   // OnDisable) close up here.
@@ -43,8 +46,10 @@ class EnabledList {
     }
     items_.resize(kept);
   }
+  std::size_t slots() const { return items_.size(); }  // live entries and gaps not yet closed
 
  private:
+  static constexpr std::size_t kMinCompacted = 64;
   std::vector<Ref<T>> items_;
   std::unordered_map<uint32_t, std::size_t> positions_;  // by object slot
 };

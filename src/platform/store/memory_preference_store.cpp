@@ -15,6 +15,27 @@ void MemoryPreferenceStore::DeleteAll() {
   values_.clear();
 }
 
+void MemoryPreferenceStore::Save() {
+  if (durableDepth_ == 0) synced_ = values_;
+}
+
+void MemoryPreferenceStore::EndDurable() {
+  if (durableDepth_ > 0 && --durableDepth_ == 0) synced_ = values_;
+}
+
+std::optional<PrefValue> MemoryPreferenceStore::AfterPowerCut(std::string_view key) const {
+  const auto it = synced_.find(key);
+  if (it == synced_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::int32_t MemoryPreferenceStore::IntAfterPowerCut(std::string_view key,
+                                                     std::int32_t defaultValue) const {
+  const std::optional<PrefValue> value = AfterPowerCut(key);
+  const std::int32_t* i = value ? std::get_if<std::int32_t>(&*value) : nullptr;
+  return i ? *i : defaultValue;
+}
+
 std::vector<PrefEntry> MemoryPreferenceStore::Entries() const {
   std::vector<PrefEntry> entries;
   entries.reserve(values_.size());

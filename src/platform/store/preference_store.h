@@ -49,7 +49,12 @@ class PreferenceStore {
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
-  virtual void Save() = 0;                             // flush to durable storage
+  virtual void Save() = 0;  // flush to durable storage
+  // The writes between the two land in one commit, made durable (synced) when it ends: coins
+  // paid or spent, together with what they pay for, survive a crash and a power cut whole.
+  // They nest; only the outermost pair commits. Use DurableCommit rather than these.
+  virtual void BeginDurable() {}
+  virtual void EndDurable() {}
   virtual std::vector<PrefEntry> Entries() const = 0;  // every entry, sorted by key bytes
 
   // Not owned; the caller keeps the store alive while it is installed. Returns the previous
@@ -60,6 +65,20 @@ class PreferenceStore {
  protected:
   virtual std::optional<PrefValue> Read(std::string_view key) const = 0;
   virtual void Write(std::string_view key, PrefValue value) = 0;
+};
+
+// Scope of one durable commit, on the current store unless told another.
+class DurableCommit {
+ public:
+  explicit DurableCommit(PreferenceStore& store = PreferenceStore::Current()) : store_(store) {
+    store_.BeginDurable();
+  }
+  ~DurableCommit() { store_.EndDurable(); }
+  DurableCommit(const DurableCommit&) = delete;
+  DurableCommit& operator=(const DurableCommit&) = delete;
+
+ private:
+  PreferenceStore& store_;
 };
 
 }  // namespace sb

@@ -379,6 +379,7 @@ void SqlitePreferenceStore::DeleteAll() {
 // of a checkpoint (which syncs the log and then the database file).
 void SqlitePreferenceStore::Save() {
   if (!persistent_) return;
+  if (durableDepth_ > 0) return;  // the commit at the end syncs
   sqlite3_file* walFile = nullptr;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &walFile) != SQLITE_OK ||
       walFile == nullptr || walFile->pMethods == nullptr) {
@@ -387,6 +388,26 @@ void SqlitePreferenceStore::Save() {
   if (const int rc = walFile->pMethods->xSync(walFile, SQLITE_SYNC_NORMAL); rc != SQLITE_OK) {
     Log::Error(fmt::format("prefs: cannot flush {}: {}", path_.string(), sqlite3_errstr(rc)));
   }
+}
+
+void SqlitePreferenceStore::BeginDurable() {
+  if (durableDepth_++ > 0 || !persistent_) return;
+  inTransaction_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!inTransaction_)
+    Log::Error(
+        fmt::format("prefs: cannot begin a commit in {}: {}", path_.string(), sqlite3_errmsg(db_)));
+}
+
+void SqlitePreferenceStore::EndDurable() {
+  if (durableDepth_ == 0 || --durableDepth_ > 0 || !persistent_) return;
+  // A failed write may have rolled the transaction back already; then there is nothing to end.
+  if (inTransaction_ && !sqlite3_get_autocommit(db_) &&
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(fmt::format("prefs: cannot commit to {}: {}", path_.string(), sqlite3_errmsg(db_)));
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  inTransaction_ = false;
+  Save();
 }
 
 std::vector<PrefEntry> SqlitePreferenceStore::Entries() const {

@@ -4,7 +4,8 @@
 // Each value keeps its kind exactly (a STRICT table with an ANY column). Every write is its
 // own transaction with synchronous=NORMAL: once a call returns, the value survives the game
 // being killed. Save() syncs the write-ahead log, so every value written before it also
-// survives a power loss.
+// survives a power loss. Writes inside a DurableCommit land in one transaction, and the log is
+// synced as it commits.
 //
 // Opening never fails. A file that is not ours (not SQLite, SQLite without our table, or
 // failing quick_check) is renamed to prefs.db.damaged-YYYYMMDD-HHMMSS[-N] with its -wal and
@@ -44,6 +45,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   void Save() override;
+  void BeginDurable() override;
+  void EndDurable() override;
   std::vector<PrefEntry> Entries() const override;
 
  protected:
@@ -82,6 +85,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   Statement delete_;
   Statement deleteAll_;
   Statement entries_;
+  int durableDepth_ = 0;
+  bool inTransaction_ = false;
 };
 
 }  // namespace sb
