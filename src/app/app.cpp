@@ -20,7 +20,10 @@
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "app/asset_tree.h"
 #include "platform/data/build_list.h"
+#include "platform/data/canonical_json.h"
+#include "platform/data/describe.h"
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/scene_loader.h"
@@ -406,6 +409,14 @@ std::string QuoteForTerminal(std::string_view text) {
   return out;
 }
 
+int RunDumpTree(const AppOptions& options, std::ostream& out) {
+  std::vector<std::string> problems;
+  for (const std::string& line : DumpAssetTree(options.assetsDir, problems)) out << line << "\n";
+  for (const std::string& p : problems) out << "error " << p << "\n";
+  out.flush();
+  return problems.empty() ? 0 : 1;
+}
+
 int RunListNotifications(const AppOptions& options, std::ostream& out) {
   const WallClockStart now = options.now ? *options.now : Clock::MachineNow();
   const LocalNotifications service({options.dataDir, [now] { return now.utc; }});
@@ -429,6 +440,16 @@ int RunMain(int argc, char** argv) {
   AppOptions options;
   if (const int status = ParseCommandLine(argc, argv, options, std::cout, std::cerr); status >= 0)
     return status;
+  if (options.format) return FormatFiles(options.files, options.check, std::cout);
+  if (options.describe) {
+    std::cout << DescribeComponents();
+    return 0;
+  }
+  if (options.schema) {
+    std::cout << SchemaText();
+    return 0;
+  }
+  if (options.dumpTree) return RunDumpTree(options, std::cout);
   if (options.check) return RunCheck(options, std::cout);
   if (options.bakeNavMesh) return RunBakeNavMesh(options, std::cout);
   if (options.notifications) return RunListNotifications(options, std::cout);

@@ -80,6 +80,8 @@ class App {
 
 // `--check`: prints every problem of the asset files, one a line; 1 if there is any.
 int RunCheck(const AppOptions& options, std::ostream& out);
+// --dump-tree: every scene, prefab and clip as loaded (asset_tree.h); 1 when one fails to load.
+int RunDumpTree(const AppOptions& options, std::ostream& out);
 
 // `--notifications`: the pending notifications, one a line, by due time.
 int RunListNotifications(const AppOptions& options, std::ostream& out);

@@ -73,6 +73,16 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   cli.add_flag("--check", o.check, "Validate every scene, prefab and clip file, then exit");
   cli.add_flag("--bake-navmesh", o.bakeNavMesh,
                "Bake every scene's navigation mesh into the assets folder, then exit");
+  cli.add_flag("--format", o.format,
+               "Rewrite the FILEs (scenes, prefabs, clips) in canonical form; with --check, "
+               "only list those that aren't, then exit");
+  cli.add_option("files", o.files, "With --format: the files")->type_name("FILE...");
+  cli.add_flag("--describe", o.describe,
+               "Print every component a file may use, with its fields and handlers, then exit");
+  cli.add_flag("--schema", o.schema,
+               "Print the JSON Schema of scene and prefab files, then exit");
+  cli.add_flag("--dump-tree", o.dumpTree,
+               "Print every scene, prefab and clip of the assets as loaded, then exit");
   cli.add_flag("--notifications", o.notifications,
                "List the pending notifications with their due local time, then exit");
   cli.add_option("--data-dir", dataDir,
@@ -131,6 +141,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   if (problem.empty()) problem = Validate(o, seed, now, dataDir, assets);
   if (problem.empty() && o.autoplay && !o.headless)
     problem = "--autoplay: the bot plays on the headless clock; add --headless";
+  if (problem.empty() && o.format && o.files.empty())
+    problem = "--format: name the files to format (shiftbot --format assets/scenes/*.json)";
+  if (problem.empty() && !o.files.empty() && !o.format)
+    problem = "'" + o.files.front() + "': files on the command line go with --format";
   if (problem.empty() && runs->count() > 0 && !o.autoplay)
     problem = "--runs: counts the runs of --autoplay, which is not given";
   if (!problem.empty()) {
@@ -139,7 +153,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   }
   if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
   if (o.dataDir.empty()) o.dataDir = fs::current_path() / ".shiftbot";
-  if (o.assetsDir.empty()) {
+  // Formatting and describing need no assets folder.
+  if (o.assetsDir.empty() && !o.format && !o.describe && !o.schema) {
     std::error_code ec;
     const auto found =
         FindAssetsDir(ExecutablePath(argc > 0 ? argv[0] : nullptr), fs::current_path(ec));

@@ -10,12 +10,19 @@
 //   --autoplay              with --headless: the bot plays (autoplay.h), after the script if any
 //   --runs N                the bot's runs (default 1)        --version
 //   --bake-navmesh          bake the scenes' navigation meshes into assets/navmesh, exit
+//   --format FILE...        rewrite designer files in canonical form; with --check, only report
+//                           the files that aren't (canonical_json.h)
+//   --describe              every registered component: fields, defaults, meanings, handlers
+//   --schema                the JSON Schema of scene and prefab files, from the registry
+//   --dump-tree             every scene, prefab and clip as loaded, one line a value
+//                           (asset_tree.h), to compare two versions of assets/
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
 
@@ -27,6 +34,11 @@ struct AppOptions {
   bool check = false;
   bool bakeNavMesh = false;    // bake every scene's navigation mesh into assets/navmesh, exit
   bool notifications = false;  // list the pending notifications and exit
+  bool format = false;         // with files: rewrite them canonically (or, with check, report)
+  std::vector<std::string> files;
+  bool describe = false;
+  bool schema = false;
+  bool dumpTree = false;
   std::filesystem::path dataDir;
   std::filesystem::path assetsDir;
   std::string scene = "MainMenu";

@@ -1,6 +1,8 @@
 #include "platform/data/field_codecs.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sb {
 
@@ -49,6 +51,48 @@ std::string JsonTypeName(const Json& j) {
     default:
       return "something else";
   }
+}
+
+Json FloatJson(float value) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  *r.ptr = '\0';
+  return std::strtod(buffer, nullptr);
+}
+
+Json ObjectRefJson(const Object* object) {
+  const auto* o = dynamic_cast<const GameObject*>(object);
+  return o ? Json{{"ref", o->Path()}} : Json();
+}
+
+Json FieldCodec<Ref<GameObject>>::Schema() {
+  return {{"oneOf",
+           {{{"type", "null"}},
+            {{"type", "object"},
+             {"properties", {{"ref", {{"type", "string"}}}}},
+             {"required", {"ref"}}},
+            {{"type", "object"},
+             {"properties", {{"prefab", {{"type", "string"}}}}},
+             {"required", {"prefab"}}}}}};
+}
+
+Json ComponentRefSchema(std::string_view typeName) {
+  return {{"oneOf",
+           {{{"type", "null"}},
+            {{"type", "object"},
+             {"properties", {{"ref", {{"type", "string"}}}, {"component", {{"type", "string"}}}}},
+             {"required", {"ref"}}}}},
+          {"description", "reference to " + std::string(typeName)}};
+}
+
+Json AssetRefSchema(const std::type_info& type) {
+  return {{"oneOf",
+           {{{"type", "null"}},
+            {{"type", "string"}},
+            {{"type", "object"},
+             {"properties", {{"asset", {{"type", "string"}}}}},
+             {"required", {"asset"}}}}},
+          {"description", std::string(TypeNameOf(type)) + " asset"}};
 }
 
 std::string DumpObject(const Object* object) {

@@ -30,6 +30,10 @@ std::string FormatNumber(double value);                 // "1", "0.5", "133.12",
 std::string QuoteText(std::string_view text);           // "\"a \\\"b\\\"\""
 std::string FormatVector(const float* v, int n);        // "1,2,3"
 std::string JsonTypeName(const Json& j);                // "a number", "text", ...
+// A float as JSON: its shortest decimal that reads back to the same float (0.1f as 0.1).
+Json FloatJson(float value);
+// {"ref": PATH} for a live object, null for none.
+Json ObjectRefJson(const Object* object);
 // The path of a live object, or "none".
 std::string DumpObject(const Object* object);
 
@@ -46,6 +50,8 @@ struct FieldCodec<bool> {
       ctx.Error("expected true or false, found " + JsonTypeName(j));
   }
   static std::string Dump(bool v) { return v ? "1" : "0"; }
+  static Json Write(bool v) { return v; }
+  static Json Schema() { return {{"type", "boolean"}}; }
 };
 
 template <>
@@ -62,6 +68,8 @@ struct FieldCodec<int> {
       ctx.Error("expected a whole number, found " + JsonTypeName(j));
   }
   static std::string Dump(int v) { return std::to_string(v); }
+  static Json Write(int v) { return v; }
+  static Json Schema() { return {{"type", "integer"}}; }
 };
 
 template <>
@@ -75,6 +83,8 @@ struct FieldCodec<float> {
       ctx.Error("expected a number, found " + JsonTypeName(j));
   }
   static std::string Dump(float v) { return FormatNumber(v); }
+  static Json Write(float v) { return FloatJson(v); }
+  static Json Schema() { return {{"type", "number"}}; }
 };
 
 template <>
@@ -88,6 +98,8 @@ struct FieldCodec<std::string> {
       ctx.Error("expected text, found " + JsonTypeName(j));
   }
   static std::string Dump(const std::string& v) { return QuoteText(v); }
+  static Json Write(const std::string& v) { return v; }
+  static Json Schema() { return {{"type", "string"}}; }
 };
 
 template <int N>
@@ -114,6 +126,15 @@ struct VectorCodec {
   template <class V>
   static std::string Dump(const V& v) {
     return FormatVector(&v[0], N);
+  }
+  template <class V>
+  static Json Write(const V& v) {
+    Json out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(FloatJson(v[i]));
+    return out;
+  }
+  static Json Schema() {
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", N}, {"maxItems", N}};
   }
 };
 template <>
@@ -143,6 +164,16 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       if (value == v) return std::string(name);
     return std::to_string(static_cast<int64_t>(v));
   }
+  static Json Write(E v) {
+    for (const auto& [name, value] : EnumNames<E>::Values())
+      if (value == v) return std::string(name);
+    return static_cast<int64_t>(v);
+  }
+  static Json Schema() {
+    Json names = Json::array();
+    for (const auto& [name, value] : EnumNames<E>::Values()) names.push_back(std::string(name));
+    return {{"enum", names}};
+  }
   static std::string Names() {
     std::string out;
     for (const auto& [name, value] : EnumNames<E>::Values())
@@ -158,6 +189,8 @@ struct FieldCodec<Ref<GameObject>> {
   static void Read(const Json& j, Ref<GameObject>& v, LoadContext& ctx);
   static std::string Dump(const Ref<GameObject>& v) { return DumpObject(v.Get()); }
   static void Remap(Ref<GameObject>& v, const CloneMap& map) { map.Remap(v); }
+  static Json Write(const Ref<GameObject>& v) { return ObjectRefJson(v.Get()); }
+  static Json Schema();
 };
 
 // Reads {"ref": path[, "component": type]} into the first component of type C there.
@@ -166,6 +199,8 @@ void ReadComponentRef(const Json& j, std::string_view typeName,
                       std::function<bool(Component*)> accept, LoadContext& ctx);
 void ReadAssetRef(const Json& j, const std::type_info& type, std::function<void(Asset*)> assign,
                   LoadContext& ctx);
+Json ComponentRefSchema(std::string_view typeName);
+Json AssetRefSchema(const std::type_info& type);
 
 template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
@@ -187,6 +222,11 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     return c ? DumpObject(&c->gameObject()) : "none";
   }
   static void Remap(Ref<C>& v, const CloneMap& map) { map.Remap(v); }
+  static Json Write(const Ref<C>& v) {
+    const C* c = v.Get();
+    return c ? ObjectRefJson(&c->gameObject()) : Json();
+  }
+  static Json Schema() { return ComponentRefSchema(TypeNameOf(typeid(C))); }
 };
 
 template <class A>
@@ -202,6 +242,11 @@ struct FieldCodec<Ref<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     const A* a = v.Get();
     return a ? QuoteText(a->name()) : "none";
   }
+  static Json Write(const Ref<A>& v) {
+    const A* a = v.Get();
+    return a ? Json(a->name()) : Json();
+  }
+  static Json Schema() { return AssetRefSchema(typeid(A)); }
 };
 
 template <class T>
@@ -228,6 +273,19 @@ struct FieldCodec<std::vector<T>> {
     if constexpr (FieldCodec<T>::kHoldsRefs)
       for (T& e : v) FieldCodec<T>::Remap(e, map);
   }
+  static Json Write(const std::vector<T>& v)
+    requires WritableField<T>
+  {
+    Json out = Json::array();
+    for (const T& e : v) out.push_back(FieldCodec<T>::Write(e));
+    return out;
+  }
+  static Json Schema() { return {{"type", "array"}, {"items", FieldSchema<T>()}}; }
+  static std::vector<std::string> Keys()
+    requires KeyedField<T>
+  {
+    return FieldCodec<T>::Keys();
+  }
 };
 
 // Plain records used as fields (a list of transformation entries, say). Specialise with
@@ -242,14 +300,21 @@ class RecordBuilder {
  public:
   struct Entry {
     std::string name;
+    std::string meaning;
     std::function<void(R&, const Json&, LoadContext&)> read;
     std::function<std::string(const R&)> dump;
     std::function<void(R&, const CloneMap&)> remap;
+    std::function<Json(const R&)> write;  // null when the member's type has no writer
+    std::function<Json()> schema;
   };
   template <class M>
-  RecordBuilder& Field(const char* name, M R::*member) {
+  RecordBuilder& Field(const char* name, M R::*member, const char* meaning = "") {
     Entry e;
     e.name = name;
+    e.meaning = meaning;
+    e.schema = [] { return FieldSchema<M>(); };
+    if constexpr (WritableField<M>)
+      e.write = [member](const R& r) { return Json(FieldCodec<M>::Write(r.*member)); };
     e.read = [member](R& r, const Json& j, LoadContext& ctx) {
       FieldCodec<M>::Read(j, r.*member, ctx);
     };
@@ -302,6 +367,29 @@ struct FieldCodec<R, std::void_t<decltype(&RecordFields<R>::Describe)>> {
   static void Remap(R& v, const CloneMap& map) {
     for (const auto& e : Entries())
       if (e.remap) e.remap(v, map);
+  }
+  static std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    for (const auto& e : Entries()) keys.push_back(e.name);
+    return keys;
+  }
+  // Every member, or null when one of them has no writer.
+  static Json Write(const R& v) {
+    Json out = Json::object();
+    for (const auto& e : Entries()) {
+      if (!e.write) return Json();
+      out[e.name] = e.write(v);
+    }
+    return out;
+  }
+  static Json Schema() {
+    Json properties = Json::object();
+    for (const auto& e : Entries()) {
+      Json p = e.schema();
+      if (!e.meaning.empty()) p["description"] = e.meaning;
+      properties[e.name] = std::move(p);
+    }
+    return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
   }
 };
 

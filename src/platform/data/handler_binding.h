@@ -26,6 +26,8 @@ struct FieldCodec<HandlerBinding> {
   static std::string Kind() { return "handler binding"; }
   static void Read(const Json& j, HandlerBinding& v, LoadContext& ctx);
   static std::string Dump(const HandlerBinding& v);
+  static Json Write(const HandlerBinding& v);
+  static Json Schema();
   static void Remap(HandlerBinding& v, const CloneMap& map) { map.Remap(v.target); }
 };
 

@@ -33,6 +33,11 @@ std::vector<const TypeInfo*> ComponentRegistry::All() const {
   return out;
 }
 
+const Component& TypeInfo::Prototype() const {
+  if (!prototype_) prototype_ = std::shared_ptr<Component>(create());
+  return *prototype_;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
   for (const FieldInfo& f : fields)
     if (f.name == field) return &f;

@@ -3,15 +3,19 @@
 // files write it, its designer fields and its public handlers:
 //
 //   SB_REGISTER(TypeWriter) {
-//     t.Field("delay", &TypeWriter::delay)
-//      .Field("audioSource", &TypeWriter::audioSource)
+//     t.Field("delay", &TypeWriter::delay, "seconds between two letters")
+//      .Field("audioSource", &TypeWriter::audioSource, "plays a tick per letter")
 //      .Handler("TypeText", &TypeWriter::TypeText);
 //   }
+//
+// The last argument of Field, its meaning in one line, is what `shiftbot --describe`, the
+// component reference in docs/ASSETS.md and the JSON Schema show a designer.
 //
 // The scene loader, Instantiate (reference remapping), --check, the script runner's `call` and
 // `dump` all work from this one table. Field types read and write through FieldCodec<T>
 // (field_codecs.h); a module that adds a field type specialises FieldCodec for it.
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,9 +56,15 @@ ArgKind ArgKindOf(const HandlerArg& arg);  // the kind a bound argument holds
 struct FieldInfo {
   std::string name;
   std::string kind;  // for messages: "int", "reference to Button", "array of AudioClip"
+  std::string meaning;  // one line for designers; empty when the registration gives none
   std::function<void(Component&, const Json&, LoadContext&)> read;
   std::function<std::string(const Component&)> dump;  // value as `dump` prints it
   std::function<void(Component&, const CloneMap&)> remap;  // null when the type holds no refs
+  // The value as a file would write it, exactly (floats as their shortest decimal); null when
+  // the field's type has no writer. References write as {"ref": PATH}.
+  std::function<Json(const Component&)> write;
+  std::function<Json()> schema;  // the JSON Schema of the value
+  std::vector<std::string> keys;  // for a record (or a list of them): its keys in their order
 };
 
 struct HandlerInfo {
@@ -72,10 +82,16 @@ struct TypeInfo {
   // What `dump` prints for the type ("k=v k=v"); when unset, every field by its name.
   std::function<std::string(const Component&)> dumpState;
 
+  // A component as a file that leaves every field out gets it: where the defaults come from.
+  const Component& Prototype() const;
+
   const FieldInfo* FindField(std::string_view field) const;
   // Handlers may share a name with different argument kinds; the bound argument picks one.
   const HandlerInfo* FindHandler(std::string_view handler, ArgKind arg) const;
   bool HasHandler(std::string_view handler) const;
+
+ private:
+  mutable std::shared_ptr<Component> prototype_;
 };
 
 template <class T>
@@ -100,7 +116,29 @@ class ComponentRegistry {
 };
 
 template <class T, class Enable = void>
-struct FieldCodec;  // Read(const Json&, T&, LoadContext&), Dump(const T&), Remap(T&, map), Kind()
+struct FieldCodec;  // Read(const Json&, T&, LoadContext&), Dump(const T&), Remap(T&, map), Kind(),
+                    // and, where the type has them, Write(const T&) -> Json and Schema() -> Json
+
+template <class T>
+concept WritableField = requires(const T& v) {
+  { FieldCodec<T>::Write(v) } -> std::convertible_to<Json>;
+};
+template <class T>
+concept DescribedField = requires {
+  { FieldCodec<T>::Schema() } -> std::convertible_to<Json>;
+};
+template <class T>
+concept KeyedField = requires {
+  { FieldCodec<T>::Keys() } -> std::convertible_to<std::vector<std::string>>;
+};
+// The schema of a field type: its own, or any value with the type's kind as description.
+template <class T>
+Json FieldSchema() {
+  if constexpr (DescribedField<T>)
+    return FieldCodec<T>::Schema();
+  else
+    return Json{{"description", FieldCodec<T>::Kind()}};
+}
 
 template <class T>
 class TypeBuilder {
@@ -108,10 +146,18 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M>
-  TypeBuilder& Field(const char* name, M T::*member) {
+  TypeBuilder& Field(const char* name, M T::*member, const char* meaning = "") {
     FieldInfo f;
     f.name = name;
     f.kind = FieldCodec<M>::Kind();
+    f.meaning = meaning;
+    f.schema = [] { return FieldSchema<M>(); };
+    if constexpr (KeyedField<M>) f.keys = FieldCodec<M>::Keys();
+    if constexpr (WritableField<M>) {
+      f.write = [member](const Component& c) {
+        return Json(FieldCodec<M>::Write(static_cast<const T&>(c).*member));
+      };
+    }
     f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
       FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
     };

@@ -14,6 +14,10 @@ void FieldCodec<NamedKey>::Read(const Json& j, NamedKey& v, LoadContext& ctx) {
     ctx.Error("unknown key " + QuoteText(name));
 }
 
+Json FieldCodec<NamedKey>::Write(const NamedKey& v) {
+  return std::string(KeyName(v.key));
+}
+
 std::string FieldCodec<NamedKey>::Dump(const NamedKey& v) {
   return QuoteText(KeyName(v.key));
 }

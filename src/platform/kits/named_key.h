@@ -24,6 +24,8 @@ struct FieldCodec<NamedKey> {
   static std::string Kind() { return "key name"; }
   static void Read(const Json& j, NamedKey& v, LoadContext& ctx);
   static std::string Dump(const NamedKey& v);
+  static Json Write(const NamedKey& v);
+  static Json Schema() { return {{"type", "string"}, {"description", "a key's name"}}; }
 };
 
 }  // namespace sb

@@ -15,6 +15,8 @@ struct FieldCodec<ShapeField<T>> {
     field = value;
   }
   static std::string Dump(const ShapeField<T>& field) { return FieldCodec<T>::Dump(field.get()); }
+  static Json Write(const ShapeField<T>& field) { return FieldCodec<T>::Write(field.get()); }
+  static Json Schema() { return FieldCodec<T>::Schema(); }
 };
 
 template <>

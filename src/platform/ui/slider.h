@@ -49,6 +49,12 @@ struct FieldCodec<ValueChangedBinding> {
     return FieldCodec<HandlerBinding>::Dump(v.binding);
   }
   static void Remap(ValueChangedBinding& v, const CloneMap& map) { map.Remap(v.binding.target); }
+  static Json Write(const ValueChangedBinding& v) {
+    Json out = FieldCodec<HandlerBinding>::Write(v.binding);
+    if (v.passValue) out.erase("arg");
+    return out;
+  }
+  static Json Schema() { return FieldCodec<HandlerBinding>::Schema(); }
 };
 
 class Slider final : public ComponentOf<Slider, Selectable> {
