@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "menus/main_menu.h"
 #include "menus/pref_keys.h"
 #include "menus/preferences.h"
 #include "platform/clock/clock.h"
@@ -93,8 +94,24 @@ void DailyBonus::Launch(Routine routine) {
   StartCoroutine(std::move(routine));
 }
 
+namespace {
+
+// The main menu's one-time welcome card is up (or waiting for the menu to show it).
+bool WelcomeCardUp() {
+  const MainMenu* menu = MainMenu::mainMenu.Get();
+  const GameObject* card = menu ? menu->welcomeBonus.Get() : nullptr;
+  return card && card->activeSelf();
+}
+
+}  // namespace
+
 Routine DailyBonus::DelayedDailyBonus() {
   co_await NextFrame{};
+  if (!gamestart) {
+    // One panel at a time: on the first launch the welcome card comes first, and the daily
+    // bonus opens once it has been collected.
+    if (WelcomeCardUp()) co_await WaitWhile{&WelcomeCardUp};
+  }
   if (!gamestart) {
     if (GameObject* panel = dailyBonusUIObject.Get()) panel->SetActive(true);
     gamestart = true;

@@ -1,8 +1,10 @@
 #pragma once
 // The daily-bonus panel: a designer list of bonuses (day 1 first), at most one claimable per
 // day, in order; 48 hours or more after a claim the sequence starts again. The panel opens by
-// itself once per process, one frame after the component starts; a second later the check
-// decides what is claimable (the offer flag, the last-claim time, TimeManagement's measure).
+// itself once per process, one frame after the component starts, or, while the main menu's
+// welcome card is up, once that has been collected (one panel at a time); a second after the
+// start the check decides what is claimable (the offer flag, the last-claim time, TimeManagement's
+// measure).
 //
 //   BonusType, DailyBonus::Bonus      what a bonus pays (coins, or robot number `integer`) and
 //                                     the button that claims it

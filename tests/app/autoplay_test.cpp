@@ -12,6 +12,7 @@
 #include "menus/preferences.h"
 #include "platform/clock/clock.h"
 #include "services/ads_utility.h"
+#include "services/daily_bonus.h"
 
 namespace sb {
 namespace {
@@ -175,6 +176,7 @@ TEST(AutoplayGame, ARunWithASeedRepeatsExactly) {
     std::string error;
     options.now = ParseIsoDateTime("2026-12-22T09:30:00+01:00", error);
     std::ostringstream out;
+    DailyBonus::gamestart = false;  // a new launch: the daily bonus opens again
     {
       App app(options, out);
       if (app.Start() == 0) {
