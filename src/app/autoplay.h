@@ -9,12 +9,14 @@
 // then the free mode, and again from the start. A level the list still locks (an earlier run
 // failed) can't be chosen; the bot then takes the highest open one, as a player would. After a
 // completed level it takes the end window's Next when the next run stays in that mode (and, in
-// the shooting list, Next leads to that run's level), else Home. Each run prints one line:
-//   autoplay run=R mode=MODE level=L result=complete|fail|timeout kills=K coins=C real=S game=S
-// with the level the gameplay scene ran, the coins the level paid, and the run's real (virtual)
-// and the level's game seconds. A run gives up (timeout) after kLevelGameSeconds of game time in
-// the level, kRunRealSeconds of real time in all, or kMenuRealSeconds in screens that offer
-// nothing to press (said on standard error). Run() returns 0 when every run completed.
+// the shooting list, Next leads to that run's level), else Home. Each run prints one output line:
+//   autoplay MODE LEVEL complete|fail kills=K coins=C real=S game=S
+// MODE is the mode name the menus store ("shootingMod", "transportMod", "freeMod"), LEVEL the
+// level the gameplay scene ran (from 0), then the enemies killed, the coins the level paid, and
+// the run's real (virtual) and the level's game seconds, with two decimals. A run gives up after
+// kLevelGameSeconds of game time in the level, kRunRealSeconds of real time in all, or
+// kMenuRealSeconds in screens that offer nothing to press; it then prints "fail" and says why on
+// standard error. Run() returns 0 when every run completed.
 //
 // The bot's own choices (when to transform, which form) come from its own generator, seeded
 // from --seed, so a run with a seed repeats exactly.
