@@ -9,7 +9,8 @@
 namespace sb {
 
 void LevelFailTrigger::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Player")) return;
+  // A form's own triggers (an attack's hit sphere) reaching over the edge are not the form.
+  if (other.isTrigger || !other.gameObject().CompareTag("Player")) return;
   GameplayController* gameplay = GameplayController::Instance();
   // A player already at 0 (a second collider of the same form, or an earlier hit) has nothing
   // left to take; a negative amount would heal them.

@@ -1,6 +1,7 @@
 #pragma once
 // A fail zone (water, a pit): a "Player" collider entering it takes the player's whole remaining
-// health, so the level fails through the usual death path.
+// health, so the level fails through the usual death path. A trigger of the player's (an
+// attack's hit sphere) is not the player's body and takes nothing.
 
 #include "platform/core/component.h"
 

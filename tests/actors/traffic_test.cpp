@@ -247,8 +247,15 @@ TEST_F(LevelTriggerTest, AFailZoneTakesExactlyTheRemainingHealthAndFailsTheLevel
   crate.AddComponent<BoxCollider>();
   crate.AddComponent<Rigidbody>().isKinematic = true;
   crate.transform().SetPosition(Vec3(100, 0, 0));
+  // Nor is a player's trigger: a form's attack sphere reaching over the water's edge.
+  GameObject& reach = Enemy("HitSphere");
+  reach.SetTag("Player");
+  reach.AddComponent<SphereCollider>().isTrigger = true;
+  reach.AddComponent<Rigidbody>().isKinematic = true;
+  reach.transform().SetPosition(Vec3(100, 0, 0));
   Frames(2);
   EXPECT_EQ(controller->currentHealth, 35);
+  reach.SetActive(false);
 
   water.transform().SetPosition(FormPosition());
   Frames(2);
