@@ -16,6 +16,7 @@
 #include "app/script_feed.h"
 #include "app/script_runner.h"
 #include "app/windowed.h"
+#include "menus/frame_rate_counter.h"
 #include "platform/audio/audio_system.h"
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
@@ -30,6 +31,7 @@
 #include "platform/input/bindings.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/input/player_settings.h"
 #include "platform/input/sdl_input.h"
 #include "platform/input/touch_controls.h"
 #include "platform/input/ui_navigator.h"
@@ -39,6 +41,9 @@
 #include "platform/services/services.h"
 #include "platform/store/sqlite_preference_store.h"
 #include "platform/tween/tween_engine.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace sb {
 namespace {
@@ -88,6 +93,7 @@ struct App::Installed {
   UrlOpener* previousUrls = nullptr;
   std::unique_ptr<LocalNotifications> notifications;
   LocalNotifications* previousNotifications = nullptr;
+  PlayerSettings::Applier previousApplier;
 };
 
 App::App(AppOptions options, std::ostream& out)
@@ -126,6 +132,7 @@ int App::Start() {
   InstallServices();
   ShowDueNotifications();
   InstallScenes();
+  InstallSettings();
   return engine_->scenes().LoadSceneNow(options_.scene) ? 0 : 1;  // a failure is logged
 }
 
@@ -224,6 +231,60 @@ void App::InstallBindings() {
     if (added >= 0)
       Log::Info("Gamepad mappings: " + std::to_string(added) + " from " + mappings.string());
   }
+}
+
+void App::InstallSettings() {
+  const bool android = options_.platform == "android";
+  InputState& input = engine_->GetSystem<InputSystem>()->state();
+  AudioSystem* audio = engine_->GetSystem<AudioSystem>();
+  WindowedPlatform* window = window_.get();
+  installed_->previousApplier =
+      PlayerSettings::SetApplier([&input, audio, window, android](const PlayerSettings& s) {
+        input.SetLookSettings(s.mouseSensitivity, s.invertY);
+        TouchControls::SetAlwaysShown(android || s.touchControls);
+        if (audio) audio->SetKindVolumes(s.musicVolume, s.effectsVolume);
+        FrameRateCounter::SetShown(s.showFps);
+        if (window && PlayerSettings::Saved(PreferenceStore::Current()))
+          window->ApplyPlayerScreen(s.fullscreen, s.windowSize);
+      });
+  const PlayerSettings settings = PlayerSettings::Load(PreferenceStore::Current());
+  // Said when the player changed anything, so a run shows what it started with.
+  const PlayerSettings defaults;
+  const bool changed = settings.musicVolume != defaults.musicVolume ||
+                       settings.effectsVolume != defaults.effectsVolume ||
+                       settings.mouseSensitivity != defaults.mouseSensitivity || settings.invertY ||
+                       settings.touchControls || settings.fullscreen || settings.showFps ||
+                       settings.windowSize != defaults.windowSize;
+  if (changed)
+    Log::Info("Settings: music=" + FormatNumber(settings.musicVolume) +
+              " effects=" + FormatNumber(settings.effectsVolume) +
+              " sensitivity=" + FormatNumber(settings.mouseSensitivity) +
+              " invertY=" + (settings.invertY ? "1" : "0") +
+              " touchControls=" + (settings.touchControls ? "1" : "0") +
+              " fullscreen=" + (settings.fullscreen ? "1" : "0") +
+              " window=" + std::to_string(settings.windowSize.x) + "x" +
+              std::to_string(settings.windowSize.y) + " showFps=" + (settings.showFps ? "1" : "0"));
+  PlayerSettings::Apply(settings);
+  AddFrameRateCounter();
+}
+
+// Top left, over everything, in every scene.
+void App::AddFrameRateCounter() {
+  Scene& persistent = engine_->scenes().persistentScene();
+  GameObject& root = persistent.CreateObject("FrameRate");
+  root.AddComponent<RectTransform>();
+  root.AddComponent<Canvas>().sortingOrder = 1000;
+  GameObject& label = persistent.CreateObject("Counter", &root);
+  auto& rect = label.AddComponent<RectTransform>();
+  rect.anchorMin = rect.anchorMax = rect.pivot = Vec2(0.0f, 1.0f);
+  rect.anchoredPosition = Vec2(8.0f, -4.0f);
+  rect.sizeDelta = Vec2(160.0f, 28.0f);
+  auto& text = label.AddComponent<Text>();
+  text.fontSize = 20;
+  text.color = Vec4(1.0f, 1.0f, 0.3f, 1.0f);
+  text.raycastTarget = false;
+  text.alignment = TextAnchor::UpperLeft;
+  label.AddComponent<FrameRateCounter>();
 }
 
 SdlInput* App::PadFeed() {
@@ -336,6 +397,7 @@ void App::Shutdown() {
   window_.reset();
   ownSource_.reset();
   Installed& s = *installed_;
+  PlayerSettings::SetApplier(std::move(s.previousApplier));
   Services::Install(s.previousNotifications);
   s.notifications.reset();
   Services::Install(s.previousUrls);

@@ -43,6 +43,7 @@ class App {
   Output& output() { return output_; }
   WindowedPlatform* window() { return window_.get(); }  // null in a headless run
   const AppOptions& options() const { return options_; }
+  SdlInput* PadFeed();  // the window's input, or the headless stand-in that scripts feed
 
   // Tests: scenes made in code instead of the assets folder; call before Start.
   void UseSceneSource(SceneSource* source, std::vector<std::string> buildList);
@@ -59,8 +60,9 @@ class App {
   void ShowDueNotifications();
   void InstallScenes();
   void InstallBindings();
+  void InstallSettings();  // the player's settings, applied now and whenever they change
+  void AddFrameRateCounter();
   void Shutdown();
-  SdlInput* PadFeed();     // the window's input, or the headless stand-in that scripts feed
   double RunTime() const;  // real seconds since start; the output's and the clock's time
 
   AppOptions options_;

@@ -182,6 +182,7 @@ bool Active(const Ref<GameObject>& o) {
 Autoplay::Autoplay(Engine& engine, InputState& input, Output& output, AutoplayDef def)
     : engine_(engine),
       input_(input),
+      controls_(engine, input, def.pads, def.input),
       output_(output),
       def_(def),
       random_(def.seed),
@@ -304,15 +305,20 @@ Button* Autoplay::FindButton(std::string_view component, std::string_view method
   return found;
 }
 
+// With keys or a pad a click is a walk of the menu focus to the button, then its press.
 bool Autoplay::Click(Button* button) {
+  pressed_ = false;
   if (!button || !button->BlockReason().empty()) return false;
   lastClick_ = RealNow();
-  return button->Press();
+  if (controls_.mode() == AutoplayInput::Pointer) return pressed_ = button->Press();
+  pressed_ = controls_.Press(*button) == AutoplayControls::Step::Pressed;
+  return true;
 }
 
 bool Autoplay::ClickToLoad(Button* button) {
   Scene* before = &engine_.scenes().GetActiveScene();
   if (!Click(button)) return false;
+  if (!pressed_) return true;
   loadingFrom_ = before;
   loadingUntil_ = RealNow() + kLoadWait;
   return true;
@@ -371,8 +377,7 @@ bool Autoplay::MenuStep(const RunPlan& plan) {
 }
 
 void Autoplay::ReleaseInput() {
-  input_.SetAxis("Horizontal", 0.0f);
-  input_.SetAxis("Vertical", 0.0f);
+  controls_.Axes(Vec2(0.0f));
   if (holdingFire_) HoldFire(false);
 }
 
@@ -380,6 +385,10 @@ void Autoplay::ReleaseInput() {
 // controller's hold-to-fire. A scene without one gets "Fire1" alone.
 void Autoplay::HoldFire(bool on) {
   holdingFire_ = on;
+  if (controls_.mode() != AutoplayInput::Pointer) {
+    controls_.Fire(on);
+    return;
+  }
   if (!on) {
     if (OnScreenButton* held = fireControl_.Get())
       held->OnPointerUp(Vec2(0.0f));
@@ -520,36 +529,49 @@ void Autoplay::PlayStep(GameplayController& c) {
       unstickSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1.0f : -1.0f;
       progressFrom_ = position;
       progressSince_ = unstickUntil_;
-      input_.TapKey(Key::Space);
+      controls_.Jump();
     }
     if (GameNow() < unstickUntil_)
       axes = walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, -1.0f);
   }
-  input_.SetAxis("Horizontal", axes.x);
-  input_.SetAxis("Vertical", axes.y);
+  controls_.Axes(axes);
 
   // Fire while an enemy is ahead and in reach.
   const bool aimed = enemy && glm::distance(enemies[*enemy], position) < kFireDistance &&
                      std::abs(HeadingError(body.forward(), enemies[*enemy] - position)) < kFireCone;
   if (aimed != holdingFire_) HoldFire(aimed);
   if (aimed && GameNow() >= nextMissile_) {
-    for (int i = 0; i < static_cast<int>(form->Weapons.size()); ++i)
-      if (Click(FindButton("GameplayController", "Fire", HandlerArg(i)))) break;
+    if (controls_.mode() != AutoplayInput::Pointer)
+      controls_.Missile();
+    else
+      for (int i = 0; i < static_cast<int>(form->Weapons.size()); ++i)
+        if (Click(FindButton("GameplayController", "Fire", HandlerArg(i)))) break;
     nextMissile_ = GameNow() + 3.5;
   }
 
   // Now and then: a jump (the slam), a new weapon for the jet, another form.
   if (GameNow() >= nextJump_) {
-    input_.TapKey(Key::Space);
-    if (c.currentPlayerType == PlayerType::Flying) input_.TapButton("Fire2");
+    controls_.Jump();
+    if (c.currentPlayerType == PlayerType::Flying) controls_.NextWeapon();
     nextJump_ = GameNow() + std::uniform_real_distribution<double>(8.0, 14.0)(random_);
   }
   if (GameNow() >= nextTransform_) {
     std::vector<Button*> forms;
-    for (const char* method : {"MakeMeARobot", "MakeMeACar", "MakeMeAJet", "MakeMeAnAnimal"})
-      if (Button* b = FindButton("GameplayController", method)) forms.push_back(b);
-    if (!forms.empty())
-      Click(forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random_)]);
+    std::vector<int> types;
+    const char* const methods[] = {"MakeMeARobot", "MakeMeACar", "MakeMeAJet", "MakeMeAnAnimal"};
+    for (int type = 0; type < 4; ++type)
+      if (Button* b = FindButton("GameplayController", methods[type])) {
+        forms.push_back(b);
+        types.push_back(type);
+      }
+    if (!forms.empty()) {
+      const std::size_t pick =
+          std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random_);
+      if (controls_.mode() == AutoplayInput::Pointer)
+        Click(forms[pick]);
+      else
+        controls_.Form(types[pick]);
+    }
     nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
   }
 }
@@ -570,13 +592,15 @@ void Autoplay::Leave(GameplayController* controller, const RunPlan& next, bool c
   bool clicked = false;
   while (old.Alive() && RealNow() - start < 10.0) {
     if (!clicked) {
-      if (nextLevel) clicked = Click(FindButton("GameplayController", "Next"));
-      if (!clicked) clicked = Click(FindButton("GameplayController", "Home"));
+      // With keys or a pad a click may only move the focus: it counts once it presses.
+      if (nextLevel) clicked = Click(FindButton("GameplayController", "Next")) && pressed_;
+      if (!clicked && !(nextLevel && FindButton("GameplayController", "Next")))
+        clicked = Click(FindButton("GameplayController", "Home")) && pressed_;
       // After a timeout no window is up: pause first, then home from the pause panel.
       const GameplayModel* model = old.Get()->gameplayModel.Get();
       if (!clicked && model && !Active(model->UIPause) &&
           (escaped < 0.0 || RealNow() - escaped > 1.0)) {
-        input_.TapKey(Key::Escape);
+        controls_.Pause();
         escaped = RealNow();
       }
     }
@@ -597,6 +621,8 @@ int RunAutoplay(App& app) {
   // Without --seed the game drew a fresh seed; the bot's choices follow the game's generator.
   def.seed =
       options.seed ? *options.seed : static_cast<uint64_t>(Random::Global().Range(0, 1 << 30));
+  def.input = options.autoplayInput;
+  def.pads = app.PadFeed();
   InputState& input = app.engine().GetSystem<InputSystem>()->state();
   Autoplay bot(app.engine(), input, app.output(), def);
   return bot.Run();

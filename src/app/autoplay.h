@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "actors/form_checkpoint.h"
+#include "app/autoplay_controls.h"
 #include "app/output.h"
 #include "platform/core/engine.h"
 #include "platform/data/registry.h"
@@ -62,7 +63,7 @@ struct RunPlan {
 // Run r: shooting r for r < 10, then transport r - 10, then the free mode, cycling.
 RunPlan PlanRun(int run);
 std::string_view ModeName(PlayMode mode);  // "shooting", "transport", "free"
-std::string_view ModeKey(PlayMode mode);  // the mode names the menus store
+std::string_view ModeKey(PlayMode mode);   // the mode names the menus store
 std::string_view ResultName(RunResult result);
 
 // The level button to press: the wanted one when it is open, else the highest open one; none
@@ -113,6 +114,8 @@ struct AutoplayDef {
   int fps = 60;
   double levelGameSeconds = autoplay::kLevelGameSeconds;  // before a level times out
   std::function<void()> onLevelStart;  // called as the level's clock starts (for benchmarks)
+  AutoplayInput input = AutoplayInput::Pointer;  // --autoplay-input: the bot's hands
+  SdlInput* pads = nullptr;                      // where a gamepad's events go
 };
 
 class Autoplay {
@@ -148,6 +151,8 @@ class Autoplay {
 
   Engine& engine_;
   InputState& input_;
+  AutoplayControls controls_;
+  bool pressed_ = false;  // the last Click pressed its button (not only moved the focus to it)
   Output& output_;
   AutoplayDef def_;
   std::mt19937_64 random_;
@@ -168,7 +173,7 @@ class Autoplay {
   double unstickUntil_ = -1.0;
   float unstickSide_ = 1.0f;
   std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
-  std::vector<Ref<Collider>> markers_;             // the spawner's enemy markers, likewise
+  std::vector<Ref<Collider>> markers_;            // the spawner's enemy markers, likewise
   // Each frame's positions of enemies, markers and checkpoints, kept to reuse their memory.
   std::vector<Vec3> enemies_, markerPositions_, checkpointPositions_;
 };

@@ -115,6 +115,11 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
                    ->type_name("N")
                    ->check(CLI::Range(1, 100000).description(""))
                    ->capture_default_str();
+  std::string autoplayInput = "pointer";
+  auto* hands = cli.add_option("--autoplay-input", autoplayInput,
+                               "How the bot plays: pointer, keys (keyboard only) or gamepad")
+                    ->check(CLI::IsMember({"pointer", "keys", "gamepad"}).description(""))
+                    ->capture_default_str();
   cli.footer(
       "--autoplay starts from the start scene (after the --script, if one is given). Run r\n"
       "plays shooting level r for r < 10, then ten transport runs, then the free mode, and so\n"
@@ -145,6 +150,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     problem = "--format: name the files to format (shiftbot --format assets/scenes/*.json)";
   if (problem.empty() && !o.files.empty() && !o.format)
     problem = "'" + o.files.front() + "': files on the command line go with --format";
+  o.autoplayInput = *AutoplayInputFromName(autoplayInput);
+  if (problem.empty() && hands->count() > 0 && !o.autoplay)
+    problem = "--autoplay-input: says how --autoplay plays, which is not given";
   if (problem.empty() && runs->count() > 0 && !o.autoplay)
     problem = "--runs: counts the runs of --autoplay, which is not given";
   if (!problem.empty()) {

@@ -8,7 +8,8 @@
 //   --device-memory MB      --platform desktop|android         --now ISO-8601 with offset
 //   --analytics-status NAME  --notifications (list pending, exit)     --help
 //   --autoplay              with --headless: the bot plays (autoplay.h), after the script if any
-//   --runs N                the bot's runs (default 1)        --version
+//   --runs N                the bot's runs (default 1)
+//   --autoplay-input pointer|keys|gamepad   the bot's hands (autoplay_controls.h)        --version
 //   --bake-navmesh          bake the scenes' navigation meshes into assets/navmesh, exit
 //   --format FILE...        rewrite designer files in canonical form; with --check, only report
 //                           the files that aren't (canonical_json.h)
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay_controls.h"
 #include "platform/clock/clock.h"
 
 namespace sb {
@@ -53,6 +55,7 @@ struct AppOptions {
   // The program that opens links in the window (not on the command line: tests put a recorder
   // here, so no browser starts).
   std::string urlProgram = "xdg-open";
+  AutoplayInput autoplayInput = AutoplayInput::Pointer;
 };
 
 // Fills options; returns -1 to go on, else the exit status with its message already printed:

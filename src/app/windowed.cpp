@@ -9,6 +9,7 @@
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/input/cursor.h"
+#include "platform/input/player_settings.h"
 #include "platform/ui/canvas.h"
 
 namespace sb {
@@ -98,6 +99,29 @@ void WindowedPlatform::SetPauseOnFocusLoss(bool on) {
   UpdatePause();
 }
 
+void WindowedPlatform::ApplyPlayerScreen(bool fullscreen, glm::ivec2 size) {
+  playerChoseFullscreen_ = true;
+  bool changed = false;
+  if (window_->fullscreen() != fullscreen) {
+    window_->SetFullscreen(fullscreen);
+    changed = true;
+  }
+  if (!window_->fullscreen()) {
+    const glm::ivec2 points = window_->windowSize(), pixels = window_->drawableSize();
+    const glm::vec2 perPoint = glm::vec2(pixels) / glm::max(glm::vec2(points), glm::vec2(1.0f));
+    const glm::ivec2 wanted(glm::vec2(size) / perPoint);
+    if (points != wanted) {
+      SDL_SetWindowSize(window_->handle(), wanted.x, wanted.y);
+      changed = true;
+    }
+  }
+  SyncScreen();
+  if (!changed) return;
+  const glm::ivec2 now = window_->drawableSize();
+  Log::Info("Window: fullscreen=" + std::string(window_->fullscreen() ? "1" : "0") +
+            " size=" + std::to_string(now.x) + "x" + std::to_string(now.y));
+}
+
 void WindowedPlatform::Frame() {
   const Clock::time_point start = Clock::now();
   PumpEvents();
@@ -146,8 +170,9 @@ void WindowedPlatform::HandleEvent(const SDL_Event& e) {
   } else if (e.type == SDL_WINDOWEVENT) {
     OnWindowEvent(e.window);
   } else if (Window::IsFullscreenShortcut(e)) {
-    window_->ToggleFullscreen();
-    playerChoseFullscreen_ = true;
+    const bool on = !window_->fullscreen();
+    PlayerSettings::Change([on](PlayerSettings& s) { s.fullscreen = on; });
+    if (window_->fullscreen() != on) ApplyPlayerScreen(on, window_->drawableSize());
   } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
     if (!e.key.repeat) ScreenshotToFolder();
   } else if (input_) {

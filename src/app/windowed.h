@@ -5,7 +5,8 @@
 //
 // What the window does on its own:
 //   F11, Alt+Enter    fullscreen on and off (the player's choice then outlasts the game's
-//                     resolution requests); neither reaches the game
+//                     resolution requests, and is saved as the "Settings.Fullscreen" setting
+//                     for the next start); neither reaches the game
 //   F12               a PNG of the frame to the screenshot folder (DATA_DIR/screenshots),
 //                     named shiftbot-YYYYMMDD-HHMMSS.png by the game clock's local time
 //                     (-2, -3 ... when taken within one second); logged with its path
@@ -77,6 +78,9 @@ class WindowedPlatform {
   std::string ScreenshotToFolder();
 
   void SetPauseOnFocusLoss(bool on);
+  // The player's screen settings: fullscreen, else a window of that many pixels. They stand
+  // over the game's own resolution requests from then on, as F11 does.
+  void ApplyPlayerScreen(bool fullscreen, glm::ivec2 size);
   bool paused() const { return paused_; }
   // Whether the window holds the mouse for mouse look (relative mode) right now.
   bool pointerCaptured() const { return cursorLock_ == static_cast<int>(CursorLockMode::Locked); }

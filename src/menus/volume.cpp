@@ -25,6 +25,8 @@ void Volume::Start() {
 void Volume::SetVolumeMusic() {
   AudioSource* source = gameObject().GetComponent<AudioSource>();
   if (!source) return;
+  // The player's music volume applies to it on top (a setting of its own, not "Music").
+  if (music) source->SetMusic(true);
   const PreferenceStore& store = PreferenceStore::Current();
   if (music)
     source->SetVolume(store.GetFloat(pref_keys::kMusic, 0.0f));

@@ -259,7 +259,14 @@ bool AudioSource::CatchUp() const {
 }
 
 float AudioSource::VoiceVolume(const Voice& voice) const {
-  return std::clamp(volume() * voice.scale, 0.0f, 1.0f);
+  const AudioSystem* system = AudioSystem::Current();
+  const float kind = system ? system->kindVolume(music_) : 1.0f;
+  return std::clamp(volume() * voice.scale, 0.0f, 1.0f) * kind;
+}
+
+void AudioSource::SetMusic(bool music) {
+  music_ = music;
+  SetVolume(volume_);  // the voices playing take the kind's volume
 }
 
 }  // namespace sb

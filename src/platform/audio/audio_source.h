@@ -44,6 +44,10 @@ class AudioSource final : public ComponentOf<AudioSource> {
 
   void Play();  // the clip from its start (again, if it was playing)
   void PlayOneShot(Ref<AudioClip> oneShot, float volumeScale = 1.0f);
+  // Music or effects: the player's volume setting for the kind (AudioSystem) scales what is
+  // heard, on top of volume, which stays as set.
+  bool isMusic() const { return music_; }
+  void SetMusic(bool music);
   void Stop();  // the clip and every one-shot
   void Pause();
   void UnPause();
@@ -81,6 +85,7 @@ class AudioSource final : public ComponentOf<AudioSource> {
   float pitch_ = 1.0f;
   bool loop_ = false;
   bool mute_ = false;
+  bool music_ = false;
 
   // Playback state: changed by queries too, since they catch up with the clock.
   mutable std::optional<Voice> main_;

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/audio_source.h"
 
@@ -38,6 +39,14 @@ void AudioSystem::SetListenerPaused(bool paused) {
 void AudioSystem::SetListenerVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
   backend_->SetListener(paused_, volume_);
+}
+
+void AudioSystem::SetKindVolumes(float music, float effects) {
+  const auto clamp = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
+  musicVolume_ = clamp(music);
+  effectsVolume_ = clamp(effects);
+  for (const Ref<AudioSource>& ref : active_)
+    if (AudioSource* source = ref.Get()) source->SetVolume(source->volume_);
 }
 
 void AudioSystem::Track(AudioSource& source) {

@@ -7,6 +7,7 @@
 //   AudioSystem::Current()              the current engine's system, or null
 //   backend(), silent(), SetBackend()   the mixer; the silent one's record, if it is that one
 //   SetListenerPaused, SetListenerVolume   every source at once
+//   SetKindVolumes(music, effects)      the player's settings, by the sources' kind
 //   time()                              real seconds of unpaused audio since installed
 //   EndOfFrame                          advances the clock and every playing source
 //   SetAudioListenerPaused(paused)      for game code: the current system's listener, if any
@@ -44,6 +45,10 @@ class AudioSystem final : public EngineSystem {
   float listenerVolume() const { return volume_; }
   void SetListenerVolume(float volume);  // 0..1
 
+  // The player's volumes for music and for effects (0..1), on top of each source's own.
+  void SetKindVolumes(float music, float effects);
+  float kindVolume(bool music) const { return music ? musicVolume_ : effectsVolume_; }
+
   double time() const { return time_; }
 
   void EndOfFrame(Engine& engine) override;
@@ -56,6 +61,8 @@ class AudioSystem final : public EngineSystem {
   std::vector<Ref<AudioSource>> active_;
   double time_ = 0.0;
   float volume_ = 1.0f;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
   bool paused_ = false;
 };
 

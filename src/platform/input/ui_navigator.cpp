@@ -99,6 +99,13 @@ void Edge(Scene& scene, GameObject& frame, Vec2 anchorMin, Vec2 anchorMax, Vec2 
 
 }  // namespace
 
+Selectable* UiNavigator::Neighbour(Engine& engine, Selectable& from, Vec2 direction) {
+  const std::vector<Candidate> all = Candidates(engine);
+  for (const Candidate& c : all)
+    if (c.selectable == &from) return Toward(all, c, direction);
+  return &from;
+}
+
 void UiNavigator::MouseUsed() {
   showing_ = false;
   Focus(focus_.Get());

@@ -44,6 +44,8 @@ class UiNavigator final : public EngineSystem {
   bool showing() const { return showing_; }
   void MouseUsed();
   void SetEscapeIsBack(bool on) { escapeIsBack_ = on; }
+  // Where an arrow would take the focus from `from` (x right, y up); `from` when nowhere.
+  static Selectable* Neighbour(Engine& engine, Selectable& from, Vec2 direction);
 
  private:
   enum class Move { None, Up, Down, Left, Right, Next, Previous };

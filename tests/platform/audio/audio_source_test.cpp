@@ -243,6 +243,23 @@ TEST_F(AudioTest, VolumeStaysWithinZeroToOneAndDumpShowsTheState) {
   EXPECT_FALSE(s.isPlaying());
 }
 
+TEST_F(AudioTest, ThePlayersMusicAndEffectsVolumesScaleWhatIsHeardByKind) {
+  AudioSource& music = Source("Music");
+  AudioSource& effect = Source("Effect");
+  music.SetMusic(true);
+  music.SetVolume(0.5f);
+  audio.SetKindVolumes(0.5f, 0.25f);
+  music.Play();
+  effect.PlayOneShot(Ref<AudioClip>(*quarter), 0.8f);
+  ASSERT_EQ(record().played().size(), 2u);
+  EXPECT_FLOAT_EQ(record().played()[0].volume, 0.25f);  // 0.5 of its own 0.5
+  EXPECT_FLOAT_EQ(record().played()[1].volume, 0.2f);   // 0.25 of the shot's 0.8
+  EXPECT_FLOAT_EQ(music.volume(), 0.5f);                // the game's own value stays
+  audio.SetKindVolumes(2.0f, -1.0f);                    // kept within 0 .. 1
+  EXPECT_FLOAT_EQ(audio.kindVolume(true), 1.0f);
+  EXPECT_FLOAT_EQ(audio.kindVolume(false), 0.0f);
+}
+
 TEST(AudioWithoutSystemTest, SourcesStillKeepTimeOnTheEnginesClock) {
   Log::SetConsoleEnabled(false);
   {

@@ -1,0 +1,247 @@
+#include "menus/settings_menu.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/data/field_codecs.h"
+#include "platform/data/registry.h"
+#include "platform/input/bindings.h"
+#include "platform/input/input.h"
+#include "platform/input/player_settings.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+
+namespace sb {
+namespace {
+
+const char* OnOff(bool on) {
+  return on ? "ON" : "OFF";
+}
+
+void Say(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.Get()) t->text = text;
+}
+
+void Show(const Ref<GameObject>& object, bool on) {
+  if (GameObject* o = object.Get()) o->SetActive(on);
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text.empty() ? "-" : text;
+}
+
+Text* Label(GameObject& row, const char* child) {
+  for (const auto& c : row.children())
+    if (c->name() == child) return c->GetComponent<Text>();
+  return nullptr;
+}
+
+BindingsSystem* Controls() {
+  return Engine::Current().GetSystem<BindingsSystem>();
+}
+
+}  // namespace
+
+SB_REGISTER(SettingsMenu) {
+  t.Field("panel", &SettingsMenu::panel)
+      .Field("controlsPanel", &SettingsMenu::controlsPanel)
+      .Field("musicSlider", &SettingsMenu::musicSlider)
+      .Field("effectsSlider", &SettingsMenu::effectsSlider)
+      .Field("sensitivitySlider", &SettingsMenu::sensitivitySlider)
+      .Field("invertYText", &SettingsMenu::invertYText)
+      .Field("touchText", &SettingsMenu::touchText)
+      .Field("fullscreenText", &SettingsMenu::fullscreenText)
+      .Field("windowSizeText", &SettingsMenu::windowSizeText)
+      .Field("fpsText", &SettingsMenu::fpsText)
+      .Handler("Open", &SettingsMenu::Open)
+      .Handler("Close", &SettingsMenu::Close)
+      .Handler("ToggleInvertY", &SettingsMenu::ToggleInvertY)
+      .Handler("ToggleTouchControls", &SettingsMenu::ToggleTouchControls)
+      .Handler("ToggleFullscreen", &SettingsMenu::ToggleFullscreen)
+      .Handler("NextWindowSize", &SettingsMenu::NextWindowSize)
+      .Handler("ToggleFps", &SettingsMenu::ToggleFps)
+      .Handler("OpenControls", &SettingsMenu::OpenControls)
+      .Handler("CloseControls", &SettingsMenu::CloseControls);
+}
+
+SB_REGISTER(ControlsMenu) {
+  t.Field("rowTemplate", &ControlsMenu::rowTemplate)
+      .Field("rowParent", &ControlsMenu::rowParent)
+      .Field("rowSpacing", &ControlsMenu::rowSpacing)
+      .Field("statusText", &ControlsMenu::statusText)
+      .Handler("Change", &ControlsMenu::Change)
+      .Handler("ResetAll", &ControlsMenu::ResetAll);
+}
+
+void SettingsMenu::Open() {
+  Show(panel, true);
+  Show(controlsPanel, false);
+  Refresh();
+}
+
+void SettingsMenu::Close() {
+  Show(controlsPanel, false);
+  Show(panel, false);
+}
+
+void SettingsMenu::OpenControls() {
+  Show(controlsPanel, true);
+}
+
+void SettingsMenu::CloseControls() {
+  Show(controlsPanel, false);
+}
+
+void SettingsMenu::ToggleInvertY() {
+  PlayerSettings::Change([](PlayerSettings& s) { s.invertY = !s.invertY; });
+  Refresh();
+}
+
+void SettingsMenu::ToggleTouchControls() {
+  PlayerSettings::Change([](PlayerSettings& s) { s.touchControls = !s.touchControls; });
+  Refresh();
+}
+
+void SettingsMenu::ToggleFullscreen() {
+  PlayerSettings::Change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; });
+  Refresh();
+}
+
+void SettingsMenu::ToggleFps() {
+  PlayerSettings::Change([](PlayerSettings& s) { s.showFps = !s.showFps; });
+  Refresh();
+}
+
+void SettingsMenu::NextWindowSize() {
+  PlayerSettings::Change([](PlayerSettings& s) {
+    const auto& sizes = PlayerSettings::kWindowSizes;
+    std::size_t i = 0;
+    while (i < sizes.size() && sizes[i] != s.windowSize) ++i;
+    s.windowSize = sizes[(i + 1) % sizes.size()];
+  });
+  Refresh();
+}
+
+void SettingsMenu::Refresh() {
+  const PlayerSettings s = PlayerSettings::Load(PreferenceStore::Current());
+  music_ = s.musicVolume;
+  effects_ = s.effectsVolume;
+  sensitivity_ = s.mouseSensitivity;
+  if (Slider* m = musicSlider.Get()) m->SetValueWithoutNotify(music_);
+  if (Slider* e = effectsSlider.Get()) e->SetValueWithoutNotify(effects_);
+  if (Slider* m = sensitivitySlider.Get()) m->SetValueWithoutNotify(sensitivity_);
+  Say(invertYText, OnOff(s.invertY));
+  Say(touchText, OnOff(s.touchControls));
+  Say(fullscreenText, OnOff(s.fullscreen));
+  Say(fpsText, OnOff(s.showFps));
+  Say(windowSizeText, std::to_string(s.windowSize.x) + " x " + std::to_string(s.windowSize.y));
+}
+
+// The sliders apply as they move, by pointer or by keys.
+void SettingsMenu::Update() {
+  const auto moved = [](const Ref<Slider>& slider, float shown) {
+    const Slider* s = slider.Get();
+    return s && std::abs(s->value() - shown) > 1e-4f;
+  };
+  if (!moved(musicSlider, music_) && !moved(effectsSlider, effects_) &&
+      !moved(sensitivitySlider, sensitivity_))
+    return;
+  const Slider* m = musicSlider.Get();
+  const Slider* e = effectsSlider.Get();
+  const Slider* v = sensitivitySlider.Get();
+  PlayerSettings::Change([&](PlayerSettings& s) {
+    if (m) s.musicVolume = m->value();
+    if (e) s.effectsVolume = e->value();
+    if (v) s.mouseSensitivity = v->value();
+  });
+  Refresh();
+}
+
+void ControlsMenu::OnEnable() {
+  waiting_ = -1;
+  Say(statusText, "Choose an action to give it a key.");
+  Rebuild();
+}
+
+void ControlsMenu::Rebuild() {
+  for (const Ref<GameObject>& r : rows_)
+    if (GameObject* row = r.Get()) {
+      row->SetActive(false);  // gone from view now, destroyed at the end of the frame
+      Engine::Current().Destroy(*row);
+    }
+  rows_.clear();
+  const GameObject* source = rowTemplate.Get();
+  BindingsSystem* controls = Controls();
+  if (!source || !controls) return;
+  Transform* parent = rowParent.Get() ? rowParent.Get() : source->transform().parent();
+  const std::vector<ActionBinding>& actions = controls->bindings().actions();
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const ActionBinding& a = actions[i];
+    GameObject& row = Engine::Current().Instantiate(*source, parent);
+    row.SetName("Row" + std::to_string(i));
+    if (auto* rect = row.GetComponent<RectTransform>())
+      rect->anchoredPosition.y -= rowSpacing * static_cast<float>(i);
+    std::vector<std::string> keys = a.fixed;
+    for (Key k : a.keys) keys.emplace_back(KeyName(k));
+    std::vector<std::string> pads;
+    for (PadButton p : a.pads) pads.emplace_back(PadButtonName(p));
+    if (Text* t = Label(row, "Action")) t->text = a.label;
+    if (Text* t = Label(row, "Keys")) t->text = Join(keys);
+    if (Text* t = Label(row, "Pad")) t->text = Join(pads);
+    for (const auto& c : row.children())
+      if (auto* b = c->GetComponent<Button>())
+        b->onClick = {{Ref<GameObject>(gameObject()), "ControlsMenu", "Change",
+                       HandlerArg(static_cast<int>(i))}};
+    row.SetActive(true);
+    rows_.push_back(Ref<GameObject>(row));
+  }
+}
+
+void ControlsMenu::Change(int row) {
+  BindingsSystem* controls = Controls();
+  if (!controls || row < 0 || row >= static_cast<int>(controls->bindings().actions().size()))
+    return;
+  waiting_ = row;
+  Say(statusText, "Press a key for " + controls->bindings().actions()[row].label +
+                      " (Backspace clears, Escape cancels)");
+}
+
+void ControlsMenu::ResetAll() {
+  BindingsSystem* controls = Controls();
+  if (!controls) return;
+  controls->bindings().ResetAll(PreferenceStore::Current());
+  controls->Apply();
+  waiting_ = -1;
+  Say(statusText, "Back to the default controls.");
+  Rebuild();
+}
+
+void ControlsMenu::Update() {
+  BindingsSystem* controls = Controls();
+  if (waiting_ < 0 || !controls) return;
+  // The key that chose the row (Return, or a click) goes down in an earlier frame than this.
+  for (std::string_view name : AllKeyNames()) {
+    const Key key = *KeyFromName(name);
+    if (!Input::GetKeyDown(key)) continue;
+    const ActionBinding action = controls->bindings().actions()[waiting_];
+    waiting_ = -1;
+    if (key == Key::Escape) {
+      Say(statusText, "Unchanged.");
+      return;
+    }
+    std::vector<Key> keys;
+    if (key != Key::Backspace) keys.push_back(key);
+    controls->bindings().Rebind(action.name, keys, action.pads, PreferenceStore::Current());
+    controls->Apply();
+    Say(statusText,
+        action.label + ": " + (keys.empty() ? std::string("no key") : std::string(name)));
+    Rebuild();
+    return;
+  }
+}
+
+}  // namespace sb
