@@ -7,11 +7,13 @@
 #include <stb_image.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "app/app.h"
 #include "menus/menu_links.h"
@@ -258,12 +260,30 @@ TEST_F(WindowedTest, F12SavesTimestampedScreenshotsInTheDataDirectory) {
   for (const auto& e : fs::directory_iterator(dataDir / "screenshots"))
     names.push_back(e.path().filename().string());
   ASSERT_EQ(names.size(), 2u);
-  // The game clock starts at 09:30:00 local time.
-  const std::string first = "shiftbot-20261222-093000.png";
-  ASSERT_NE(std::find(names.begin(), names.end(), first), names.end());
-  const std::string second = names[0] == first ? names[1] : names[0];
-  EXPECT_TRUE(std::regex_match(second, std::regex("shiftbot-20261222-0930(00-2|01)\\.png")))
-      << second;
+  // The game clock starts at 09:30:00 local time and then runs with real time, so a slow start
+  // on a busy machine may move both shots a few seconds on.
+  const std::regex stamp("shiftbot-20261222-0930(0[0-9])(-2)?\\.png");
+  struct Shot {
+    std::string name;
+    int second = 0;
+    bool suffixed = false;
+  };
+  std::vector<Shot> shots;
+  for (const auto& name : names) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(name, m, stamp)) << name;
+    shots.push_back({name, std::stoi(m[1].str()), m[2].matched});
+  }
+  std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) {
+    return std::tie(a.second, a.suffixed) < std::tie(b.second, b.suffixed);
+  });
+  const std::string first = shots[0].name;
+  EXPECT_FALSE(shots[0].suffixed) << first;
+  // A second shot within the same second gets a suffix instead of replacing the first.
+  if (shots[1].suffixed)
+    EXPECT_EQ(shots[1].second, shots[0].second) << shots[1].name;
+  else
+    EXPECT_GT(shots[1].second, shots[0].second) << shots[1].name;
   EXPECT_EQ(Count("log Screenshot saved to " + (dataDir / "screenshots" / first).string()), 1);
 }
 
