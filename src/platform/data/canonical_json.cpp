@@ -24,7 +24,8 @@ constexpr std::string_view kObjectKeys[] = {"name",      "prefab", "active",    
 constexpr std::string_view kInstanceKeys[] = {"prefab", "name", "layers", "transform", "rect",
                                               "overrides"};
 constexpr std::string_view kTransformKeys[] = {"position", "euler", "scale"};
-constexpr std::string_view kOverrideKeys[] = {"active", "tag", "layer", "components", "objects"};
+constexpr std::string_view kOverrideKeys[] = {"active",    "tag",  "layer",     "transform",
+                                              "rect",      "components", "objects"};
 constexpr std::string_view kClipKeys[] = {"length", "wrapMode", "tracks", "events"};
 constexpr std::string_view kTrackKeys[] = {"path", "property", "interpolation", "keys"};
 constexpr std::string_view kKeyKeys[] = {"time", "value"};
@@ -240,6 +241,10 @@ class Canonicalizer {
         Ordered list = Ordered::array();
         for (const auto& c : v) list.push_back(ComponentEntry(c, false));
         out[k] = std::move(list);
+      } else if (k == "transform" && v.is_object()) {
+        out[k] = Transform(v, false);
+      } else if (k == "rect" && v.is_object()) {
+        out[k] = Rect(v, false);
       } else if (k == "objects" && top && v.is_object()) {
         Ordered objects = Ordered::object();
         for (const auto& [path, inner] : v.items())

@@ -90,6 +90,27 @@ std::string SchemaText() {
                               {"properties", {{"type", {{"enum", names}}}}},
                               {"required", {"type"}},
                               {"allOf", cases}};
+  const Json path = {{"type", "string"}, {"description", "/Root/Child, or ./Child in a prefab"}};
+  definitions["objectRef"] = {
+      {"oneOf",
+       {{{"type", "null"}},
+        {{"type", "object"}, {"properties", {{"ref", path}}}, {"required", {"ref"}}},
+        {{"type", "object"},
+         {"properties", {{"prefab", {{"type", "string"}}}}},
+         {"required", {"prefab"}}}}}};
+  definitions["componentRef"] = {
+      {"oneOf",
+       {{{"type", "null"}},
+        {{"type", "object"},
+         {"properties", {{"ref", path}, {"component", {{"type", "string"}}}}},
+         {"required", {"ref"}}}}}};
+  definitions["assetRef"] = {
+      {"oneOf",
+       {{{"type", "null"}},
+        {{"type", "string"}},
+        {{"type", "object"},
+         {"properties", {{"asset", {{"type", "string"}}}}},
+         {"required", {"asset"}}}}}};
   definitions["layers"] = {
       {"type", "object"},
       {"additionalProperties", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
@@ -126,6 +147,8 @@ std::string SchemaText() {
                     {{"active", {{"type", "boolean"}}},
                      {"tag", {{"type", "string"}}},
                      {"layer", LayerSchema()},
+                     {"transform", SchemaRef("transform")},
+                     {"rect", SchemaRef("rect")},
                      {"components", components}}},
                    {"additionalProperties", false}};
   Json topOverride = override;

@@ -65,33 +65,18 @@ Json ObjectRefJson(const Object* object) {
   return o ? Json{{"ref", o->Path()}} : Json();
 }
 
+// The shapes of references are in the schema's definitions (describe.cpp).
 Json FieldCodec<Ref<GameObject>>::Schema() {
-  return {{"oneOf",
-           {{{"type", "null"}},
-            {{"type", "object"},
-             {"properties", {{"ref", {{"type", "string"}}}}},
-             {"required", {"ref"}}},
-            {{"type", "object"},
-             {"properties", {{"prefab", {{"type", "string"}}}}},
-             {"required", {"prefab"}}}}}};
+  return {{"$ref", "#/definitions/objectRef"}};
 }
 
 Json ComponentRefSchema(std::string_view typeName) {
-  return {{"oneOf",
-           {{{"type", "null"}},
-            {{"type", "object"},
-             {"properties", {{"ref", {{"type", "string"}}}, {"component", {{"type", "string"}}}}},
-             {"required", {"ref"}}}}},
+  return {{"$ref", "#/definitions/componentRef"},
           {"description", "reference to " + std::string(typeName)}};
 }
 
 Json AssetRefSchema(const std::type_info& type) {
-  return {{"oneOf",
-           {{{"type", "null"}},
-            {{"type", "string"}},
-            {{"type", "object"},
-             {"properties", {{"asset", {{"type", "string"}}}}},
-             {"required", {"asset"}}}}},
+  return {{"$ref", "#/definitions/assetRef"},
           {"description", std::string(TypeNameOf(type)) + " asset"}};
 }
 

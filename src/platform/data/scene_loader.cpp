@@ -102,7 +102,7 @@ class FileLoader final : public LoadContext {
     errors_.push_back(line + message);
   }
   void DeferObject(const std::string& path, std::function<void(GameObject*)> resolve) override {
-    deferred_.push_back({path, std::move(resolve), at_});
+    deferred_.push_back({path, std::move(resolve), at_, relativeBase_});
   }
   GameObject* Prefab(const std::string& name) override {
     std::string refusal;
@@ -128,6 +128,7 @@ class FileLoader final : public LoadContext {
     std::string path;
     std::function<void(GameObject*)> resolve;
     Location at;
+    GameObject* base;  // what "./" starts from there; null where it means nothing
   };
 
   void At(std::string path, std::string what = {}) { at_ = {std::move(path), std::move(what)}; }
@@ -135,8 +136,8 @@ class FileLoader final : public LoadContext {
                  std::size_t index, int depth);
   GameObject* BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
                           std::size_t index, int depth, bool prefabRoot);
-  void PlaceInstance(const Json& j, GameObject* parent, const std::string& parentPath,
-                     std::size_t index);
+  GameObject* PlaceInstance(const Json& j, GameObject* parent, const std::string& parentPath,
+                            std::size_t index, bool variant = false);
   GameObject& Copy(const GameObject& original, GameObject* parent);
   void ReadLayers(const Json& doc);
   void ReadActive(GameObject& o, const Json& v);
@@ -157,6 +158,10 @@ class FileLoader final : public LoadContext {
   std::vector<std::string>& errors_;
   Scene* scene_ = nullptr;
   GameObject* prefabRoot_ = nullptr;  // set while a prefab file resolves its references
+  bool prefabFile_ = false;
+  // What a relative reference ("./Gun") starts from: a prefab file's root; in a scene, the
+  // instance whose overrides are being read.
+  GameObject* relativeBase_ = nullptr;
   std::vector<GameObject*> roots_;    // the scene's roots, while references resolve
   Location at_;
   std::vector<Deferred> deferred_;
@@ -193,12 +198,11 @@ GameObject* FileLoader::BuildPrefab(const Json& doc, Scene& templates) {
     Error("a prefab file holds one object, found " + JsonTypeName(doc));
     return nullptr;
   }
-  if (doc.contains("prefab")) {
-    Error("a prefab file holds an object, not a prefab instance");
-    return nullptr;
-  }
+  prefabFile_ = true;
   ReadLayers(doc);
-  GameObject* root = BuildObject(doc, nullptr, "", 0, 0, true);
+  // A variant: the file is an instance of its base prefab, with its overrides.
+  GameObject* root = doc.contains("prefab") ? PlaceInstance(doc, nullptr, "", 0, true)
+                                            : BuildObject(doc, nullptr, "", 0, 0, true);
   prefabRoot_ = root;
   ResolveDeferred();
   return root;
@@ -263,6 +267,7 @@ GameObject* FileLoader::BuildObject(const Json& j, GameObject* parent,
   }
 
   GameObject& o = scene_->CreateObject(name, parent);
+  if (prefabRoot) relativeBase_ = &o;
   const std::string path = parentPath + "/" + name;
   At(path);
   for (const auto& [key, value] : j.items())
@@ -294,16 +299,17 @@ GameObject* FileLoader::BuildObject(const Json& j, GameObject* parent,
   return &o;
 }
 
-void FileLoader::PlaceInstance(const Json& j, GameObject* parent, const std::string& parentPath,
-                               std::size_t index) {
+GameObject* FileLoader::PlaceInstance(const Json& j, GameObject* parent,
+                                      const std::string& parentPath, std::size_t index,
+                                      bool variant) {
   At(ChildLabel(parentPath, index));
   for (const auto& [key, value] : j.items())
-    if (!OneOf(key, kInstanceKeys))
+    if (!OneOf(key, kInstanceKeys) && !(variant && key == "layers"))
       Error("unknown key " + Shown(key) + " (a prefab instance has " + ListOf(kInstanceKeys) + ")");
   const Json& prefab = j["prefab"];
   if (!prefab.is_string()) {
     Error("\"prefab\" must be a prefab's name, found " + JsonTypeName(prefab));
-    return;
+    return nullptr;
   }
   std::string name;
   if (const auto n = j.find("name"); n != j.end()) {
@@ -315,11 +321,13 @@ void FileLoader::PlaceInstance(const Json& j, GameObject* parent, const std::str
       name = n->get<std::string>();
   }
   GameObject* original = Prefab(prefab.get<std::string>());
-  if (!original) return;
+  if (!original) return nullptr;
 
   GameObject& copy = Copy(*original, parent);
   copy.SetName(name.empty() ? original->name() : name);
   const std::string path = parentPath + "/" + copy.name();
+  // In a prefab file "./" stays the file's root, however deep the instance.
+  if (!prefabFile_ || variant) relativeBase_ = &copy;
   const auto transform = j.find("transform");
   const auto rect = j.find("rect");
   if (transform != j.end() && rect != j.end()) {
@@ -331,6 +339,8 @@ void FileLoader::PlaceInstance(const Json& j, GameObject* parent, const std::str
     ReadRect(copy, *rect, path);
   }
   if (const auto v = j.find("overrides"); v != j.end()) ApplyOverride(copy, *v, path, true);
+  if (!prefabFile_) relativeBase_ = nullptr;
+  return &copy;
 }
 
 GameObject& FileLoader::Copy(const GameObject& original, GameObject* parent) {
@@ -534,6 +544,10 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
       ReadTag(o, value);
     } else if (key == "layer") {
       ReadLayer(o, value);
+    } else if (key == "transform") {
+      ReadTransform(o.transform(), value, path);
+    } else if (key == "rect") {
+      ReadRect(o, value, path);
     } else if (key == "components") {
       ReadComponents(o, value, path, true);
     } else if (key == "objects" && top) {
@@ -552,7 +566,8 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
         ApplyOverride(*target, inner, path + "/" + relative, false);
       }
     } else {
-      Error(std::string("unknown key (an override has active, tag, layer, components") +
+      Error(std::string("unknown key (an override has active, tag, layer, transform, rect, "
+                        "components") +
             (top ? ", objects)" : ")"));
     }
   }
@@ -567,8 +582,15 @@ void FileLoader::ResolveDeferred() {
     at_ = d.at;
     std::string why;
     GameObject* o = nullptr;
-    if (d.path.empty() || d.path.front() != '/')
-      why = "a path starts at the root, as in \"/Root/Child\"";
+    const bool relative = d.path == "." || d.path.rfind("./", 0) == 0;
+    if (relative && !d.base)
+      why = "a path from \"./\" belongs in a prefab or in an instance's overrides";
+    else if (d.path == ".")
+      o = d.base;
+    else if (relative)
+      o = Walk(d.base, std::string_view(d.path).substr(2), why);
+    else if (d.path.empty() || d.path.front() != '/')
+      why = "a path starts at the root, as in \"/Root/Child\", or at \"./\" in a prefab";
     else
       o = Walk(nullptr, std::string_view(d.path).substr(1), why);
     if (o)
@@ -697,7 +719,7 @@ GameObject* JsonSceneSource::FindPrefab(const std::string& name, std::vector<std
       std::string chain;
       const auto from = std::find(loadingPrefabs_.begin(), loadingPrefabs_.end(), name);
       for (auto p = from; p != loadingPrefabs_.end(); ++p) chain += *p + " -> ";
-      refusal = "prefab " + name + " contains itself: " + chain + name;
+      refusal = "prefab " + name + " contains itself or is based on itself: " + chain + name;
       return nullptr;
     }
     if (GameObject* root = e.root.Get()) return root;

@@ -5,7 +5,9 @@
 // A scene file, assets/scenes/NAME.json:
 //   {"layers": {"Player": 8},             optional: game layer names for this file
 //    "objects": [OBJECT, ...]}            the root objects, in order
-// A prefab file, assets/prefabs/DIR/NAME.json, holds one OBJECT (its root may carry "layers").
+// A prefab file, assets/prefabs/DIR/NAME.json, holds one OBJECT (its root may carry "layers"),
+// or one INSTANCE: then it is a variant of that prefab, the base, with the instance's name,
+// transform and overrides. A base may itself be a variant, as deep as needed.
 //
 // OBJECT:
 //   {"name": "Play",                      required; no "/" or control characters
@@ -26,15 +28,18 @@
 //    "overrides": OVERRIDE}
 // OVERRIDE, applied to the instance root:
 //   {"active": false, "tag": "Boss", "layer": 8,
+//    "transform": {...} or "rect": {...},  replaces only the values given
 //    "components": [{"type": "Health", "enabled": false, "health": 50}],
 //                                         merged onto the instance's first Health
 //    "objects": {"Gun/Muzzle": OVERRIDE}} the same for objects inside the instance, by path
 //                                         relative to the instance root ("objects" not nested)
 //
 // References ({"ref": PATH}) resolve once every object of the file exists, so they may point
-// forward. In a scene, PATH is "/Root/Child". In a prefab it is written the same way from the
-// prefab's root: "/Soldier/Gun" in a prefab whose root is named "Soldier"; references that point
-// inside the prefab follow each copy (Instantiate remaps them). Objects may share a name with a
+// forward. In a scene, PATH is "/Root/Child". In a prefab it is written from the prefab's root,
+// best relative to it: "./Gun" (or "." for the root itself), which a copy of the file under
+// another name keeps; "/Soldier/Gun" in a prefab whose root is named "Soldier" works too.
+// References that point inside the prefab follow each copy (Instantiate remaps them). In a
+// scene, "./" in an instance's overrides starts at that instance. Objects may share a name with a
 // sibling (repeated markers are common), but a reference path must not pass through such a name:
 // that is an error, since it could not tell which object is meant.
 //

@@ -155,6 +155,12 @@ class SceneLoaderTest : public testing::DataTest {
     Write("prefabs/outside.json",
           R"({"name": "Out", "components": [{"type": "Probe", "target": {"ref": "/World"}}]})");
     Write("prefabs/crate.json", R"({"name": "Crate", "children": [{"name": "Lid"}]})");
+    Write("prefabs/probed.json", R"({"name": "Probed", "components": [{"type": "Probe"}]})");
+    Write("prefabs/variants/orphan.json", R"({"prefab": "variants/gone"})");
+    Write("prefabs/variants/ping.json", R"({"prefab": "variants/pong"})");
+    Write("prefabs/variants/pong.json", R"({"prefab": "variants/ping"})");
+    Write("prefabs/variants/wrong_path.json",
+          R"({"prefab": "crate", "overrides": {"objects": {"Lip": {"active": false}}}})");
     Write("notes/sour.txt", "bad apple");
   }
 };
@@ -325,6 +331,48 @@ TEST_F(SceneLoaderTest, PrefabsNestAndScenesReferenceIntoInstances) {
   EXPECT_EQ(ProbeAt("/Cart/Load")->target.Get(), lid);
 }
 
+// A variant is its base with overrides, as deep as needed; references from "./" follow the
+// prefab whatever its root is called, so a copy of the file under another name works as it is.
+TEST_F(SceneLoaderTest, VariantsLayerTheirOverridesOnTheirBase) {
+  Write("prefabs/robots/base.json", R"({
+    "name": "Robot", "components": [{"type": "Probe", "count": 1, "target": {"ref": "./Arm/Gun"}}],
+    "children": [{"name": "Arm", "transform": {"position": [1, 0, 0]},
+                  "children": [{"name": "Gun", "components": [{"type": "Probe", "label": "gun"}]}]},
+                 {"name": "Shield", "components": [{"type": "Probe", "buddy": {"ref": "."}}]}]})");
+  Write("prefabs/robots/red.json", R"({"prefab": "robots/base", "name": "Red",
+    "overrides": {"tag": "Red", "components": [{"type": "Probe", "count": 2}],
+                  "objects": {"Arm": {"transform": {"scale": [2, 2, 2]}},
+                              "Arm/Gun": {"components": [{"type": "Probe", "target": {"ref": "./Shield"}}]}}}})");
+  Write("prefabs/robots/dark_red.json", R"({"prefab": "robots/red", "name": "DarkRed",
+    "overrides": {"objects": {"Shield": {"active": false},
+                              "Arm/Gun": {"components": [{"type": "Probe", "label": "dark"}]}}}})");
+  Write("scenes/Arena.json", R"({"objects": [
+    {"prefab": "robots/dark_red", "name": "P1", "transform": {"position": [0, 0, 5]},
+     "overrides": {"components": [{"type": "Probe", "buddy": {"ref": "./Arm/Gun"}}]}},
+    {"prefab": "robots/base"}]})");
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Arena"));
+
+  GameObject* p1 = Find("/P1");
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(p1->tag(), "Red");
+  EXPECT_EQ(ProbeAt("/P1")->count, 2);
+  EXPECT_EQ(ProbeAt("/P1")->target.Get(), Find("/P1/Arm/Gun"));
+  EXPECT_EQ(ProbeAt("/P1")->buddy.Get(), ProbeAt("/P1/Arm/Gun"));
+  EXPECT_EQ(ProbeAt("/P1/Arm/Gun")->label, "dark");
+  EXPECT_EQ(ProbeAt("/P1/Arm/Gun")->target.Get(), Find("/P1/Shield"));
+  EXPECT_EQ(ProbeAt("/P1/Shield")->buddy.Get(), ProbeAt("/P1"));
+  EXPECT_FALSE(Find("/P1/Shield")->activeSelf());
+  EXPECT_NEAR(Find("/P1/Arm")->transform().localScale().x, 2.0f, 1e-6f);
+  EXPECT_NEAR(Find("/P1/Arm")->transform().localPosition().x, 1.0f, 1e-6f);
+  EXPECT_NEAR(p1->transform().position().z, 5.0f, 1e-6f);
+  // The base is untouched by its variants.
+  EXPECT_EQ(Find("/Robot")->tag(), "Untagged");
+  EXPECT_EQ(ProbeAt("/Robot")->count, 1);
+  EXPECT_EQ(ProbeAt("/Robot/Arm/Gun")->label, "gun");
+  EXPECT_EQ(ProbeAt("/Robot")->target.Get(), Find("/Robot/Arm/Gun"));
+  EXPECT_TRUE(Find("/Robot/Shield")->activeSelf());
+}
+
 TEST_F(SceneLoaderTest, FailedSceneLeavesTheCurrentOneRunning) {
   Write("scenes/Good.json",
         R"({"objects": [{"name": "Keep", "components": [{"type": "Probe"}]}]})");
@@ -442,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"ref": "A"}}]}]})",
             F "/A: Probe.target: unresolved reference \"A\": a path starts at the root, as in "
-              "\"/Root/Child\""},
+              "\"/Root/Child\", or at \"./\" in a prefab"},
         Broken{
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": {"ref": "/B"}}]},
                                {"name": "B"}]})",
@@ -467,10 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
                F "/[0]: invalid prefab name \"../secret\" (letters, digits, _ and - in parts "
                  "separated by /)"},
         Broken{R"({"objects": [{"prefab": "self"}]})",
-               "assets/prefabs/self.json: /Self/[0]: prefab self contains itself: self -> self"},
+               "assets/prefabs/self.json: /Self/[0]: prefab self contains itself or is based on "
+               "itself: self -> self"},
         Broken{R"({"objects": [{"prefab": "loop/a"}]})",
-               "assets/prefabs/loop/b.json: /B/[0]: prefab loop/a contains itself: loop/a -> "
-               "loop/b -> loop/a"},
+               "assets/prefabs/loop/b.json: /B/[0]: prefab loop/a contains itself or is based on "
+               "itself: loop/a -> loop/b -> loop/a"},
         Broken{R"({"objects": [{"prefab": "broken"}]})",
                "assets/prefabs/broken.json: /Broken: Probe.count: expected a whole number, found "
                "text"},
@@ -490,7 +539,23 @@ INSTANTIATE_TEST_SUITE_P(
               "child \"Lip\""},
         Broken{R"({"objects": [{"prefab": "crate", "overrides": {"activ": false}}]})",
                F "/Crate: overrides.activ: unknown key (an override has active, tag, layer, "
-                 "components, objects)"},
+                 "transform, rect, components, objects)"},
+        Broken{R"({"objects": [{"prefab": "variants/orphan"}]})",
+               "assets/prefabs/variants/orphan.json: /[0]: no prefab variants/gone "
+               "(assets/prefabs/variants/gone.json is missing)"},
+        Broken{R"({"objects": [{"prefab": "variants/ping"}]})",
+               "assets/prefabs/variants/pong.json: /[0]: prefab variants/ping contains itself or "
+               "is based on itself: variants/ping -> variants/pong -> variants/ping"},
+        Broken{R"({"objects": [{"prefab": "variants/wrong_path"}]})",
+               "assets/prefabs/variants/wrong_path.json: /Crate: overrides.objects: no object "
+               "\"Lip\" in the instance: /Crate has no child \"Lip\""},
+        Broken{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"ref": "./B"}}]}]})",
+               F "/A: Probe.target: unresolved reference \"./B\": a path from \"./\" belongs in a "
+                 "prefab or in an instance's overrides"},
+        Broken{R"({"objects": [{"prefab": "probed", "overrides": {"components": [
+                   {"type": "Probe", "target": {"ref": "./Lip"}}]}}]})",
+               F "/Probed: Probe.target: unresolved reference \"./Lip\": /Probed has no child "
+                 "\"Lip\""},
         Broken{
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "note": "absent"}]}]})",
             F "/A: Probe.note: no Note absent (assets/notes/absent.txt is missing)"},
