@@ -40,6 +40,12 @@ Text* Label(GameObject& row, const char* child) {
   return nullptr;
 }
 
+// As the key is labelled: "1" for Alpha1.
+std::string KeyLabel(Key key) {
+  const std::string_view name = KeyName(key);
+  return std::string(name.rfind("Alpha", 0) == 0 ? name.substr(5) : name);
+}
+
 BindingsSystem* Controls() {
   return Engine::Current().GetSystem<BindingsSystem>();
 }
@@ -88,12 +94,15 @@ void SettingsMenu::Close() {
   Show(panel, false);
 }
 
+// One page at a time: the controls take the settings' place.
 void SettingsMenu::OpenControls() {
+  Show(panel, false);
   Show(controlsPanel, true);
 }
 
 void SettingsMenu::CloseControls() {
   Show(controlsPanel, false);
+  Show(panel, true);
 }
 
 void SettingsMenu::ToggleInvertY() {
@@ -186,7 +195,7 @@ void ControlsMenu::Rebuild() {
     if (auto* rect = row.GetComponent<RectTransform>())
       rect->anchoredPosition.y -= rowSpacing * static_cast<float>(i);
     std::vector<std::string> keys = a.fixed;
-    for (Key k : a.keys) keys.emplace_back(KeyName(k));
+    for (Key k : a.keys) keys.push_back(KeyLabel(k));
     std::vector<std::string> pads;
     for (PadButton p : a.pads) pads.emplace_back(PadButtonName(p));
     if (Text* t = Label(row, "Action")) t->text = a.label;

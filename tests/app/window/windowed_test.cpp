@@ -16,13 +16,17 @@
 #include <tuple>
 
 #include "app/app.h"
+#include "menus/frame_rate_counter.h"
 #include "menus/menu_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/data/registry.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/input/player_settings.h"
+#include "platform/input/touch_controls.h"
 #include "platform/render/camera.h"
 #include "platform/services/services.h"
+#include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -314,6 +318,47 @@ TEST_F(WindowedTest, FullscreenTogglesOnF11AndAltEnterAndTheGameNeverSeesThem) {
   EXPECT_EQ(Script("frames 2\n"), 0);
   EXPECT_FALSE(window.fullscreen());
   EXPECT_EQ(Count("log Return down"), 0);
+}
+
+TEST_F(WindowedTest, ThePlayersSettingsOutlastARestart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_FALSE(PlayerSettings::Saved(PreferenceStore::Current()));
+  // Changed as the Settings page changes them, then the game closes.
+  PlayerSettings::Change([](PlayerSettings& s) {
+    s.musicVolume = 0.5f;
+    s.effectsVolume = 0.25f;
+    s.mouseSensitivity = 2.0f;
+    s.invertY = true;
+    s.windowSize = {1600, 900};
+  });
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_EQ(app->window()->window().drawableSize(), glm::ivec2(1600, 900));
+  PushKey(SDLK_F11);  // fullscreen by the key is saved too
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  ASSERT_TRUE(app->window()->window().fullscreen());
+  app.reset();
+  TouchControls::Reset();
+  FrameRateCounter::SetShown(false);
+
+  out.str("");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Script("frames 2\n"), 0);
+  EXPECT_TRUE(app->window()->window().fullscreen());
+  const AudioSystem& audio = *app->engine().GetSystem<AudioSystem>();
+  EXPECT_FLOAT_EQ(audio.kindVolume(true), 0.5f);
+  EXPECT_FLOAT_EQ(audio.kindVolume(false), 0.25f);
+  const InputState& input = app->engine().GetSystem<InputSystem>()->state();
+  EXPECT_FLOAT_EQ(input.lookSensitivity(), 2.0f);
+  EXPECT_TRUE(input.invertY());
+  EXPECT_FALSE(TouchControls::Shown());  // a desktop keeps its touch controls hidden
+  EXPECT_EQ(Count("log Settings: music=0.5 effects=0.25 sensitivity=2 invertY=1 "
+                  "touchControls=0 fullscreen=1 window=1600x900 showFps=0"),
+            1);
+  // Out of fullscreen the window takes the saved size again.
+  PushKey(SDLK_F11);
+  EXPECT_EQ(Script("frames 3\n"), 0);
+  EXPECT_FALSE(app->window()->window().fullscreen());
+  EXPECT_EQ(app->window()->window().drawableSize(), glm::ivec2(1600, 900));
 }
 
 TEST_F(WindowedTest, ScriptsRunOnTheRealClock) {
