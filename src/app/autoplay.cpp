@@ -7,9 +7,11 @@
 
 #include "actors/form_checkpoint.h"
 #include "actors/patrol.h"
+#include "actors/player_controller.h"
 #include "app/app.h"
 #include "gameplay/game_constant.h"
 #include "gameplay/gameplay_controller.h"
+#include "gameplay/player_type.h"
 #include "gameplay/spawn_controller.h"
 #include "menus/main_menu.h"
 #include "menus/pref_keys.h"
@@ -207,7 +209,10 @@ int Autoplay::Run() {
     summaries_.push_back(summary);
     output_.Line(SummaryLine(summary));
     if (summary.result == RunResult::Timeout)
-      std::fprintf(stderr, "autoplay: run %d gave up: the level did not end in time\n", run);
+      std::fprintf(stderr, "autoplay: run %d gave up: the level did not end in time (%s)\n", run,
+                   summary.failure.c_str());
+    else if (summary.result == RunResult::Fail && !summary.failure.empty())
+      std::fprintf(stderr, "autoplay: run %d failed: %s\n", run, summary.failure.c_str());
     allComplete &= summary.result == RunResult::Complete;
     GameplayController* controller = GameplayController::Instance();
     if (run + 1 < end) Leave(controller, PlanRun(run + 1), summary.result == RunResult::Complete);
@@ -244,6 +249,7 @@ RunSummary Autoplay::PlayOne(int run) {
         nextMissile_ = GameNow();
         progressFrom_ = Vec3(1e9f);
         progressSince_ = GameNow();
+        healthBefore_ = controller->currentHealth;
         unstickUntil_ = -1.0;
         checkpoints_.clear();
         engine_.scenes().ForEachObject(true, [&](GameObject& o) {
@@ -266,8 +272,26 @@ RunSummary Autoplay::PlayOne(int run) {
         // The pay is read from the saved coins once, when the level is over.
         s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
         if (over) s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
+        if (s.result != RunResult::Complete) {
+          // Why, for the tally of failed runs: a bot's weakness or a level that can't be won.
+          char where[160] = "";
+          if (const PlayerController* form = controller->currentPlayerController.Get()) {
+            const Vec3 p = form->transform().position();
+            std::snprintf(where, sizeof where, " as the %s at (%.1f, %.1f, %.1f)",
+                          std::string(ToString(controller->currentPlayerType)).c_str(), p.x, p.y,
+                          p.z);
+          }
+          // All the health at once is a fail zone or the world's floor; bit by bit, the enemies.
+          const std::string how =
+              controller->currentHealth > 0 ? std::string("failed alive")
+              : healthBefore_ >= 50
+                  ? "lost " + std::to_string(healthBefore_) + " health at once (a fail zone)"
+                  : "worn down by damage (last " + std::to_string(healthBefore_) + ")";
+          s.failure = how + where + ", " + std::to_string(s.kills) + " kills";
+        }
         break;
       }
+      if (controller->currentHealth > 0) healthBefore_ = controller->currentHealth;
       PlayStep(*controller);
     } else {
       ReleaseInput();

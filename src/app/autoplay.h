@@ -102,6 +102,7 @@ struct RunSummary {
   double real = 0.0;       // the run: menus, loads and the level
   double game = 0.0;       // the level
   double levelReal = 0.0;  // the level, on the real clock (slow motion takes longer)
+  std::string failure;     // a failed level: how it ended, and where the form was
 };
 std::string SummaryLine(const RunSummary& summary);
 
@@ -170,6 +171,7 @@ class Autoplay {
   Ref<OnScreenButton> fireControl_;  // the heads-up fire control the bot holds down
   Vec3 progressFrom_{0.0f};          // where the form stood when it last made headway
   double progressSince_ = 0.0;
+  int healthBefore_ = 0;  // the shared health a frame ago
   double unstickUntil_ = -1.0;
   float unstickSide_ = 1.0f;
   std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
