@@ -212,7 +212,7 @@ int Autoplay::Run() {
       std::fprintf(stderr, "autoplay: run %d gave up: the level did not end in time (%s)\n", run,
                    summary.failure.c_str());
     else if (summary.result == RunResult::Fail && !summary.failure.empty())
-      std::fprintf(stderr, "autoplay: run %d failed: %s\n", run, summary.failure.c_str());
+      std::fprintf(stderr, "autoplay run %d failed: %s\n", run, summary.failure.c_str());
     allComplete &= summary.result == RunResult::Complete;
     GameplayController* controller = GameplayController::Instance();
     if (run + 1 < end) Leave(controller, PlanRun(run + 1), summary.result == RunResult::Complete);
