@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "app/ad_overlay.h"
 #include "app/autoplay.h"
 #include "app/bake_navmesh.h"
 #include "app/scene_reporter.h"
@@ -130,6 +131,7 @@ int App::Start() {
   }
   InstallBindings();
   InstallServices();
+  if (window_) InstallAdOverlay();
   ShowDueNotifications();
   InstallScenes();
   InstallSettings();
@@ -335,6 +337,17 @@ void App::InstallServices() {
   s.notifications = std::make_unique<LocalNotifications>(notifications);
   s.notifications->SetOutput(&output_);
   s.previousNotifications = Services::Install(s.notifications.get());
+}
+
+// In the window the simulated ads are drawn; they show our own games, as the house ads do.
+void App::InstallAdOverlay() {
+  const std::filesystem::path dir = options_.assetsDir / "textures" / "ads";
+  AdOverlayDef def = DefaultAdOverlayDef();
+  def.creatives = {
+      {(dir / "robot_racer.png").string(), "Robot Racer", "Race your robot through the city."},
+      {(dir / "jet_rush.png").string(), "Jet Rush", "Fly low, fly fast, dodge everything."},
+  };
+  AdOverlay::Install(*engine_, def);
 }
 
 // What became due while the game wasn't running is shown once, now.

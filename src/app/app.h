@@ -57,6 +57,7 @@ class App {
   void SeedRandom();
   void AddSystems();
   void InstallServices();
+  void InstallAdOverlay();
   void ShowDueNotifications();
   void InstallScenes();
   void InstallBindings();

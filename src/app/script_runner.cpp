@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include "app/ad_overlay.h"
+
 #include "app/dump.h"
 #include "app/scene_reporter.h"
 #include "platform/data/registry.h"
@@ -131,6 +133,13 @@ std::string ScriptRunner::Pad(const ScriptCommand& c) {
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
     pads_->Handle(e);
   };
+  if (AdOverlay* ads = AdOverlay::Current(); ads && ads->covering() && c.press != PressKind::Up) {
+    const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+    if (b == SDL_CONTROLLER_BUTTON_A || b == SDL_CONTROLLER_BUTTON_B ||
+        b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_BACK)
+      ads->Dismiss();
+    return {};
+  }
   if (c.press != PressKind::Up) send(true);
   if (c.press != PressKind::Down) send(false);
   return {};
@@ -138,6 +147,12 @@ std::string ScriptRunner::Pad(const ScriptCommand& c) {
 
 void ScriptRunner::Press(const ScriptCommand& c) {
   const bool key = c.kind == ScriptCommandKind::Key;
+  // A full-screen ad in the window takes a key press, as it does the player's.
+  if (AdOverlay* ads = AdOverlay::Current();
+      key && ads && ads->covering() && c.press != PressKind::Up) {
+    if (c.key == Key::Escape || c.key == Key::Return) ads->Dismiss();
+    return;
+  }
   switch (c.press) {
     case PressKind::Down:
     case PressKind::Up: {

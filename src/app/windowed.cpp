@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/ad_overlay.h"
 #include "platform/audio/audio_system.h"
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
@@ -175,9 +176,40 @@ void WindowedPlatform::HandleEvent(const SDL_Event& e) {
     if (window_->fullscreen() != on) ApplyPlayerScreen(on, window_->drawableSize());
   } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
     if (!e.key.repeat) ScreenshotToFolder();
+  } else if (AdTakes(e)) {
   } else if (input_) {
     input_->Handle(e);
   }
+}
+
+// A full-screen ad covers the game: key and gamepad presses go to it, not to the game (the
+// pointer reaches it through the interface). Escape and Enter, or A, B, Start and Back, close
+// it; the release of a key it took is its own too.
+bool WindowedPlatform::AdTakes(const SDL_Event& e) {
+  AdOverlay* ads = AdOverlay::Current();
+  const bool covering = ads && ads->covering();
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    const int code = static_cast<int>(e.key.keysym.sym);
+    if (e.type == SDL_KEYUP) return adKeys_.erase(code) > 0;
+    if (!covering) return false;
+    adKeys_.insert(code);
+    const SDL_Keycode k = e.key.keysym.sym;
+    if (!e.key.repeat && (k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER))
+      ads->Dismiss();
+    return true;
+  }
+  if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) {
+    const int code = static_cast<int>(e.cbutton.which) << 8 | e.cbutton.button;
+    if (e.type == SDL_CONTROLLERBUTTONUP) return adPadButtons_.erase(code) > 0;
+    if (!covering) return false;
+    adPadButtons_.insert(code);
+    const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+    if (b == SDL_CONTROLLER_BUTTON_A || b == SDL_CONTROLLER_BUTTON_B ||
+        b == SDL_CONTROLLER_BUTTON_START || b == SDL_CONTROLLER_BUTTON_BACK)
+      ads->Dismiss();
+    return true;
+  }
+  return false;
 }
 
 void WindowedPlatform::OnWindowEvent(const SDL_WindowEvent& e) {
@@ -248,13 +280,16 @@ void WindowedPlatform::SyncScreen() {
 }
 
 void WindowedPlatform::SyncCursor() {
-  const bool shown = Cursor::shown();
+  // A full-screen ad needs the pointer for its close button.
+  const AdOverlay* ads = AdOverlay::Current();
+  const bool adCovers = ads && ads->covering();
+  const bool shown = Cursor::shown() || adCovers;
   if (shown != cursorShown_) {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     cursorShown_ = shown;
   }
   // Out of focus the pointer belongs to the desktop, whatever the game asked for.
-  const CursorLockMode mode = focusLost_ ? CursorLockMode::None : Cursor::lockState();
+  const CursorLockMode mode = focusLost_ || adCovers ? CursorLockMode::None : Cursor::lockState();
   const int lock = static_cast<int>(mode);
   if (lock == cursorLock_) return;
   cursorLock_ = lock;

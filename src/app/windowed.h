@@ -11,6 +11,8 @@
 //                     named shiftbot-YYYYMMDD-HHMMSS.png by the game clock's local time
 //                     (-2, -3 ... when taken within one second); logged with its path
 //   Escape            goes to the game as the key "Escape", like every other key
+//   a full-screen ad  (ad_overlay.h) takes the keys and gamepad buttons while it is up;
+//                     Escape, Enter, A, B, Start and Back close it
 //   closing           quits
 //   focus lost        every held key, button and stick lets go; then the game pauses (when
 //                     pauseOnFocusLoss): no frames run, so game time, real-time timers and
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/script_runner.h"
@@ -102,6 +105,7 @@ class WindowedPlatform {
   explicit WindowedPlatform(const WindowedDef& def) : def_(def) {}
   void PumpEvents();
   void HandleEvent(const SDL_Event& e);
+  bool AdTakes(const SDL_Event& e);
   void OnWindowEvent(const SDL_WindowEvent& e);
   void UpdatePause();
   void SyncScreen();
@@ -126,6 +130,8 @@ class WindowedPlatform {
   bool cursorShown_ = true;
   int cursorLock_ = 0;
   int frames_ = 0;
+  std::set<int> adKeys_;        // pressed while an ad covered the game: their releases too
+  std::set<int> adPadButtons_;  // pad << 8 | button
 };
 
 class WindowedHost final : public ScriptHost {

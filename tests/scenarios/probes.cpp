@@ -44,6 +44,8 @@ class ScriptProbe final : public ComponentOf<ScriptProbe> {
   // The services, as game code reaches them.
   void InitAds(bool consent) { Services::ads().Initialize(consent); }
   void ShowInterstitial(int placement) { Services::ads().ShowInterstitial(placement); }
+  void LoadRewardedVideo(int placement) { Services::ads().LoadRewardedVideo(placement); }
+  void ShowRewardedVideo(int placement) { Services::ads().ShowRewardedVideo(placement); }
   void StartAnalytics() {
     Services::analytics().BeginDependencyCheck();
     Services::analytics().WaitForDependencyCheck();  // so the run's lines come in one order
@@ -77,6 +79,8 @@ SB_REGISTER(ScriptProbe) {
       .Handler("SetTimeScale", &ScriptProbe::SetTimeScale)
       .Handler("InitAds", &ScriptProbe::InitAds)
       .Handler("ShowInterstitial", &ScriptProbe::ShowInterstitial)
+      .Handler("LoadRewardedVideo", &ScriptProbe::LoadRewardedVideo)
+      .Handler("ShowRewardedVideo", &ScriptProbe::ShowRewardedVideo)
       .Handler("StartAnalytics", &ScriptProbe::StartAnalytics)
       .Handler("DesignEvent", &ScriptProbe::DesignEvent)
       .Handler("OpenUrl", &ScriptProbe::OpenUrl)

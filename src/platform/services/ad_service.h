@@ -80,6 +80,8 @@ struct AdServiceDef {
   float rewardedVideoSeconds = 5.0f;  // play time before the reward
   float autoCloseSeconds = -1.0f;     // interstitials close by themselves; < 0: the player
   float bannerRefreshSeconds = 0.0f;  // refresh visible banners this often; 0: never
+  std::string rewardName = "coins";   // what a watched rewarded video earns, as shown
+  int rewardAmount = 10;
 };
 AdServiceDef DefaultAdServiceDef();
 
@@ -104,6 +106,7 @@ class AdService {
   bool initialized() const { return initialized_; }  // Initialize was called
   bool ready() const { return ready_; }              // and readiness followed
   bool consent() const { return consent_; }
+  const AdServiceDef& def() const { return def_; }
 
   BannerView CreateBannerView(BannerKind kind);
   void ShowBanner(int placement, BannerView view);
