@@ -182,26 +182,26 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// A whole shooting level played by the bot from the main menu. Arguments: the level, and 1 to
-// play on a data folder whose navigation cache an earlier visit of the scene filled (a player's
-// second day), 0 for a fresh install.
+// A whole level played by the bot from the main menu, fresh install (the navigation meshes are
+// the shipped ones). Argument: the bot's run plan (autoplay.h): 0 and 9 the first and last
+// shooting levels, 10 the first transport route (a fresh install opens no other), 20 the open
+// world. Each is played 5 times; the medians are what to quote.
 void BM_AutoplayLevel(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const int level = static_cast<int>(state.range(0));
-  const bool warm = state.range(1) != 0;
+  const int plan = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    if (warm) {
-      GameRun visit("GamePlay", "autoplay");
-      visit.engine().RunFrames(2, kFrame);
-    }
-    GameRun run("MainMenu", "autoplay", !warm);
-    // Earlier levels count as done, so the list opens the chosen one.
-    PreferenceStore::Current().SetInt(pref_keys::kLevelShootingUnlocked, level);
+    GameRun run("MainMenu", "autoplay", true);
+    // Earlier levels count as done, so the lists open the chosen one.
+    const autoplay::RunPlan chosen = autoplay::PlanRun(plan);
+    if (chosen.mode == autoplay::PlayMode::Shooting)
+      PreferenceStore::Current().SetInt(pref_keys::kLevelShootingUnlocked, chosen.level);
+    else if (chosen.mode == autoplay::PlayMode::Transport)
+      PreferenceStore::Current().SetInt(pref_keys::kLevelTransportUnlocked, chosen.level + 1);
     InputState& input = run.engine().GetSystem<InputSystem>()->state();
     AutoplayDef def;
     def.seed = 1;
-    def.firstRun = level;
+    def.firstRun = plan;
     Clock::time_point levelStart{};
     def.onLevelStart = [&] { levelStart = Clock::now(); };
     Autoplay bot(run.engine(), input, run.app->output(), def);
@@ -214,8 +214,14 @@ void BM_AutoplayLevel(benchmark::State& state) {
     const double wall = std::chrono::duration<double>(end - start).count();
     const double levelWall = std::chrono::duration<double>(end - levelStart).count();
     const autoplay::RunSummary& summary = bot.summaries().front();
-    if (summary.level != level) state.SkipWithError("the bot played another level");
-    if (summary.result != autoplay::RunResult::Complete) state.SkipWithError("level not completed");
+    // Transport routes are numbered from 1 in the summary, as the game shows them.
+    const int shown = chosen.level + (chosen.mode == autoplay::PlayMode::Transport ? 1 : 0);
+    if (summary.mode != chosen.mode ||
+        (chosen.mode != autoplay::PlayMode::Free && summary.level != shown))
+      state.SkipWithError("the bot played another level");
+    else if (summary.result != autoplay::RunResult::Complete)
+      state.SkipWithError("level not completed");
+    if (state.error_occurred()) break;
     // The level alone, from its scene being up to its end window, against its game and its real
     // clock; and the whole run (menus and scene loads too) against the run's real clock.
     state.counters["level_game_s"] = summary.game;
@@ -230,14 +236,14 @@ void BM_AutoplayLevel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AutoplayLevel)
-    ->Args({0, 0})
-    ->Args({5, 0})
-    ->Args({9, 0})
-    ->Args({0, 1})
-    ->Args({5, 1})
-    ->Args({9, 1})
+    ->Arg(0)
+    ->Arg(9)
+    ->Arg(10)
+    ->Arg(20)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 std::filesystem::path ShiftbotBinary() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
@@ -247,8 +253,9 @@ std::filesystem::path ShiftbotBinary() {
   return {};
 }
 
-// Peak resident memory of the real program playing the menus and one level, in a child process
-// so this benchmark's own memory doesn't count.
+// Peak resident memory of the real program playing a whole session, the bot's 23 runs (every
+// level of every mode, and the first two again), in a child process so this benchmark's own
+// memory doesn't count.
 void BM_HeadlessRunPeakMemory(benchmark::State& state) {
   const std::filesystem::path binary = ShiftbotBinary();
   if (binary.empty()) {
@@ -267,7 +274,7 @@ void BM_HeadlessRunPeakMemory(benchmark::State& state) {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
-      execl(binaryArg.c_str(), binaryArg.c_str(), "--headless", "--autoplay", "--runs", "1",
+      execl(binaryArg.c_str(), binaryArg.c_str(), "--headless", "--autoplay", "--runs", "23",
             "--seed", "1", "--data-dir", dataArg.c_str(), "--assets", assets.c_str(), nullptr);
       _exit(127);
     }
@@ -278,7 +285,7 @@ void BM_HeadlessRunPeakMemory(benchmark::State& state) {
       return;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("shiftbot's run did not complete its level");
+      state.SkipWithError("shiftbot's session did not complete every level");
       return;
     }
     peaks.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);  // kilobytes on Linux

@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,15 +35,17 @@ struct Lcg {
 };
 
 struct Field {
-  Field() {
+  // count colliders at the same density as the 500 over kField x kField.
+  explicit Field(int count = kColliders) {
+    const float side = kField * std::sqrt(static_cast<float>(count) / kColliders);
     Log::SetConsoleEnabled(false);
     world = &engine.AddSystem<PhysicsWorld>();
     Scene& scene = engine.scenes().GetActiveScene();
     Lcg random;
-    for (int i = 0; i < kColliders; ++i) {
+    for (int i = 0; i < count; ++i) {
       GameObject& o = scene.CreateObject("C");
       o.transform().SetPosition(
-          Vec3(random.Next(0, kField), random.Next(0, 2), random.Next(0, kField)));
+          Vec3(random.Next(0, side), random.Next(0, 2), random.Next(0, side)));
       o.transform().SetEulerAngles(Vec3(0, random.Next(0, 360), 0));
       switch (i % 3) {
         case 0:
@@ -118,12 +121,17 @@ void BM_BulletContactTest(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletContactTest);
 
-// A fixed step when nothing moves: the per-collider sync is what it costs.
+// A fixed step when nothing moves, over 500 to 8,000 colliders at one density: what it costs
+// should grow with their number and no faster (perColliderNs stays flat).
 void BM_FixedStepStatic(benchmark::State& state) {
-  Field& field = TheField();
-  for (auto _ : state) field.world->Step(0.02f);
+  const int count = static_cast<int>(state.range(0));
+  auto field = std::make_unique<Field>(count);
+  for (auto _ : state) field->world->Step(0.02f);
+  state.counters["perColliderNs"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * count,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FixedStepStatic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStepStatic)->Unit(benchmark::kMicrosecond)->Arg(500)->Arg(2000)->Arg(8000);
 
 }  // namespace
 }  // namespace sb

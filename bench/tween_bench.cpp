@@ -1,10 +1,13 @@
 // Tween engine: update cost per live tween.
 //
 //   BM_FloatTweenUpdate/100000   100k OutQuad float tweens (also 10k and 1k), each set through
-//                                a setter into an element of a float array owned by a live
-//                                component (1000 components of 100 floats); one Advance per
-//                                iteration, 300 frames of 1/60 s into 10 s tweens (the workload
-//                                of bench/tweenjs/bench.mjs). Counter per_tween: seconds.
+//                                a setter into the float of a live component of its own (one
+//                                target per tween, as each tween.js tween has its own object);
+//                                one Advance per iteration, 300 frames of 1/60 s into 10 s tweens
+//                                (the workload of bench/tweenjs/bench.mjs). Counter per_tween:
+//                                seconds.
+//   BM_FloatTweenUpdateShared    the same with 100 tweens per target (1000 components of 100
+//                                floats): targets stay in cache, so it costs less
 //   BM_FloatTweenFrame/100000    the same through the whole frame loop (Engine::Step)
 //   BM_MoveTweenUpdate/10000     Vec3 world-position tweens (tween::Move)
 //   BM_SequenceUpdate/10000      sequences of two tweens and a callback, yoyo loops (the
@@ -38,6 +41,11 @@ class FloatBank : public ComponentOf<FloatBank> {
   std::array<float, 100> values{};
 };
 
+class FloatHolder : public ComponentOf<FloatHolder> {
+ public:
+  float value = 0.0f;
+};
+
 struct Fixture {
   Fixture() : tweens(engine.AddSystem<TweenEngine>()) { Log::SetConsoleEnabled(false); }
   ~Fixture() { Log::SetConsoleEnabled(true); }
@@ -49,6 +57,17 @@ struct Fixture {
           &engine.scenes().GetActiveScene().CreateObject("Bank").AddComponent<FloatBank>());
     }
   }
+  // One component, on an object of its own, per tween.
+  void MakeHolders(int count) {
+    for (int i = 0; i < count; ++i)
+      holders.push_back(
+          &engine.scenes().GetActiveScene().CreateObject("Holder").AddComponent<FloatHolder>());
+  }
+  Tween HolderTween(int i, float duration) {
+    return tween::To(
+        *holders[static_cast<std::size_t>(i)], [](FloatHolder& h) { return h.value; },
+        [](FloatHolder& h, float v) { h.value = v; }, 1.0f, duration);
+  }
   Tween FloatTween(int i, float duration) {
     const int k = i % 100;
     return tween::To(
@@ -59,6 +78,7 @@ struct Fixture {
   Engine engine;
   TweenEngine& tweens;
   std::vector<FloatBank*> banks;
+  std::vector<FloatHolder*> holders;
 };
 
 void PerTween(benchmark::State& state, int64_t count) {
@@ -71,8 +91,8 @@ void PerTween(benchmark::State& state, int64_t count) {
 void BM_FloatTweenUpdate(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   Fixture f;
-  f.MakeBanks(count);
-  for (int i = 0; i < count; ++i) f.FloatTween(i, kDuration);
+  f.MakeHolders(count);
+  for (int i = 0; i < count; ++i) f.HolderTween(i, kDuration);
   for (auto _ : state) {
     f.tweens.Advance(kFrame, kFrame);
     benchmark::ClobberMemory();
@@ -89,11 +109,30 @@ BENCHMARK(BM_FloatTweenUpdate)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
-void BM_FloatTweenFrame(benchmark::State& state) {
+void BM_FloatTweenUpdateShared(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   Fixture f;
   f.MakeBanks(count);
   for (int i = 0; i < count; ++i) f.FloatTween(i, kDuration);
+  for (auto _ : state) {
+    f.tweens.Advance(kFrame, kFrame);
+    benchmark::ClobberMemory();
+  }
+  if (f.tweens.LiveCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended");
+  PerTween(state, count);
+}
+BENCHMARK(BM_FloatTweenUpdateShared)
+    ->Arg(100000)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_FloatTweenFrame(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  Fixture f;
+  f.MakeHolders(count);
+  for (int i = 0; i < count; ++i) f.HolderTween(i, kDuration);
   for (auto _ : state) f.engine.Step(kFrame);
   PerTween(state, count);
 }
