@@ -8,6 +8,7 @@
 // step, routines waiting for it); input; Update; routines; tweens; LateUpdate; scene loads;
 // end-of-frame destroys; render.
 
+#include <algorithm>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -27,10 +28,10 @@ class CloneMap;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void FixedStep(Engine&) {}       // once per fixed step, after FixedUpdate
-  virtual void SampleInput(Engine&) {}     // before Update
-  virtual void AdvanceTweens(Engine&) {}   // after routines
-  virtual void EndOfFrame(Engine&) {}      // after LateUpdate and scene loads
+  virtual void FixedStep(Engine&) {}      // once per fixed step, after FixedUpdate
+  virtual void SampleInput(Engine&) {}    // before Update
+  virtual void AdvanceTweens(Engine&) {}  // after routines
+  virtual void EndOfFrame(Engine&) {}     // after LateUpdate and scene loads
   virtual void Render(Engine&) {}
   virtual void SceneLoaded(Engine&, Scene&) {}
   virtual void SceneUnloading(Engine&, Scene&) {}
@@ -43,13 +44,20 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();         // the live engine; there must be one
+  static Engine& Current();  // the live engine; there must be one
   static Engine* CurrentOrNull();
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   SceneManager& scenes() { return scenes_; }
   RoutineScheduler& routines() { return routines_; }
+
+  // How far the game's time has gone past the last fixed step, in fixed steps (0..1): where a
+  // frame stands between the last step and the next, for drawing.
+  float fixedStepFraction() const {
+    const double step = time_.fixedDeltaTime();
+    return step > 0.0 ? static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0)) : 1.0f;
+  }
 
   // One frame of the loop; realSeconds is the real time since the last frame.
   void Step(double realSeconds);
@@ -124,8 +132,12 @@ class Engine {
 };
 
 // Shorthands for game code.
-inline Time& GameTime() { return Engine::Current().time(); }
-inline SceneManager& Scenes() { return Engine::Current().scenes(); }
+inline Time& GameTime() {
+  return Engine::Current().time();
+}
+inline SceneManager& Scenes() {
+  return Engine::Current().scenes();
+}
 
 // Mapping from originals to their copies during Instantiate, for references between them.
 class CloneMap {

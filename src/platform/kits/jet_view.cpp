@@ -94,6 +94,7 @@ void JetView::Introduce() {
 void JetView::LateUpdate() {
   const Transform* t = target.Get();
   const JetViewMode* mode = Mode();
+  DrawnWith(transform(), mode ? t : nullptr);
   if (!t || !mode) return;
   if (!(introduced_ == target)) {
     Introduce();

@@ -88,4 +88,8 @@ std::optional<RaycastHit> CastIgnoring(const Vec3& from, const Vec3& direction, 
   return std::nullopt;
 }
 
+void DrawnWith(const Transform& follower, const Transform* leader) {
+  if (PhysicsWorld* world = PhysicsWorld::Find()) world->DrawFollowing(follower, leader);
+}
+
 }  // namespace sb

@@ -31,4 +31,8 @@ Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 std::optional<RaycastHit> CastIgnoring(const Vec3& from, const Vec3& direction, float distance,
                                        float radius, LayerMask mask, const Transform* ignore);
 
+// A camera or rig that follows `leader` is drawn moved as the leader is between fixed steps
+// (PhysicsWorld::DrawFollowing); null: it follows nothing now.
+void DrawnWith(const Transform& follower, const Transform* leader);
+
 }  // namespace sb

@@ -105,6 +105,7 @@ void ThirdPersonCamera::Introduce() {
 
 void ThirdPersonCamera::LateUpdate() {
   Transform* t = target.Get();
+  DrawnWith(transform(), t);
   if (!t) return;
   if (introduced_ != target) Introduce();
   const float dt = Engine::Current().time().deltaTime();

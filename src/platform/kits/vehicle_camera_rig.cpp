@@ -44,6 +44,7 @@ void VehicleCameraRig::Start() {
 
 void VehicleCameraRig::LateUpdate() {
   const GameObject* followed = target.Get();
+  DrawnWith(transform(), followed ? &followed->transform() : nullptr);
   if (!followed) return;
   // A target set straight into the field (not through SetTarget) is joined at once too.
   if (!(followed_ == target)) snap_ = true;

@@ -1,5 +1,9 @@
 #include "platform/physics/physics_world.h"
 
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/world_impl.h"
@@ -49,6 +53,55 @@ void PhysicsWorld::Step(float seconds) {
 void PhysicsWorld::SyncTransforms() {
   impl_->SyncColliders();
   impl_->SyncBodies();
+}
+
+void PhysicsWorld::DrawnMotions(float fraction, std::vector<DrawnMotion>& out) const {
+  // Farther than this in one step is a teleport, not motion to draw through.
+  constexpr float kLongestStep = 10.0f;
+  out.clear();
+  const PhysicsWorldImpl& w = *impl_;
+  const float a = std::clamp(fraction, 0.0f, 1.0f);
+  for (const Rigidbody* rb : w.bodies) {
+    const BodyBinding& bb = *rb->binding();
+    if (!bb.drawnPair || bb.drawnStep != w.steps) continue;
+    const Transform& t = rb->transform();
+    const Vec3& p1 = bb.drawnPosition[1];
+    const Quat& q1 = bb.drawnRotation[1];
+    if (!SamePose(t.position(), t.rotation(), p1, q1)) continue;  // moved since the step
+    const Vec3& p0 = bb.drawnPosition[0];
+    const Quat& q0 = bb.drawnRotation[0];
+    if (SamePose(p0, q0, p1, q1) || glm::length(p1 - p0) > kLongestStep) continue;
+    const Vec3 p = glm::mix(p0, p1, a);
+    const Quat q = glm::slerp(q0, q1, a);
+    const Mat4 drawn = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q);
+    const Mat4 now = glm::translate(Mat4(1.0f), p1) * glm::mat4_cast(q1);
+    out.push_back({&t, drawn * glm::inverse(now)});
+  }
+  const std::size_t bodies = out.size();
+  for (const auto& [follower, leader] : w.followers) {
+    const Transform* f = follower.Get();
+    const Transform* l = leader.Get();
+    if (!f || !l) continue;
+    for (const GameObject* o = &l->gameObject(); o; o = o->parent()) {
+      const auto found =
+          std::find_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bodies),
+                       [&](const DrawnMotion& m) { return m.transform == &o->transform(); });
+      if (found == out.begin() + static_cast<std::ptrdiff_t>(bodies)) continue;
+      out.push_back({f, found->correction});
+      break;
+    }
+  }
+}
+
+void PhysicsWorld::DrawFollowing(const Transform& follower, const Transform* leader) {
+  auto& list = impl_->followers;
+  std::erase_if(list, [&](const auto& entry) {
+    return !entry.first.Get() || entry.first.Get() == &follower;
+  });
+  // Only ids are kept: nothing is written through them.
+  if (leader)
+    list.emplace_back(Ref<Transform>(const_cast<Transform&>(follower)),
+                      Ref<Transform>(const_cast<Transform&>(*leader)));
 }
 
 int PhysicsWorld::stepCount() const {

@@ -81,6 +81,19 @@ class PhysicsWorld final : public EngineSystem {
   std::optional<RaycastHit> SweepSphere(const Vec3& from, const Vec3& to, float radius,
                                         LayerMask mask = kAllLayers, bool includeTriggers = true);
 
+  // Drawing between fixed steps, for the renderer: each body that the last two steps moved and
+  // that hasn't been moved since, with what takes it from its pose now to the pose `fraction`
+  // (0..1) of the way from the earlier step's to the later's; a jump too long for one step (a
+  // teleport) is drawn as it is. A follower registered with DrawFollowing (a camera, a rig)
+  // gets its leader's (or the leader's nearest body's), so what it frames stays put in view.
+  // Nothing here changes the simulation.
+  struct DrawnMotion {
+    const Transform* transform = nullptr;
+    Mat4 correction{1.0f};  // world space
+  };
+  void DrawnMotions(float fraction, std::vector<DrawnMotion>& out) const;
+  void DrawFollowing(const Transform& follower, const Transform* leader);  // null: no longer
+
   // Bullet itself, for controllers that drive it directly (vehicle, character). Objects added
   // there collide (their filter group and mask are layer bits) but get no calls and are not
   // found by the queries above.

@@ -34,6 +34,7 @@ void PhysicsWorldImpl::Step(float dt) {
   PrepareBodies(dt);
   world.stepSimulation(dt, 0, dt);  // one step of exactly dt
   WriteBack();
+  RecordDrawnPoses();
   GatherContacts();
   DispatchPending();
 }
@@ -165,6 +166,19 @@ void PhysicsWorldImpl::WriteBack() {
   // Triggers and meshes on bodies follow them at once, for queries after the step.
   for (std::size_t i = 0; i < colliders.size(); ++i)
     if (watches[i].followsBody) SyncPose(*colliders[i]);
+}
+
+void PhysicsWorldImpl::RecordDrawnPoses() {
+  for (Rigidbody* rb : bodies) {
+    BodyBinding& bb = *rb->binding_;
+    const Transform& t = rb->transform();
+    bb.drawnPair = bb.drawnStep + 1 == steps;
+    bb.drawnPosition[0] = bb.drawnPosition[1];
+    bb.drawnRotation[0] = bb.drawnRotation[1];
+    bb.drawnPosition[1] = t.position();
+    bb.drawnRotation[1] = t.rotation();
+    bb.drawnStep = steps;
+  }
 }
 
 }  // namespace sb

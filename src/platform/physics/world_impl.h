@@ -109,6 +109,13 @@ struct BodyBinding {
   std::optional<Vec3> movePosition;
   std::optional<Quat> moveRotation;
 
+  // Its pose after each of the last two steps, for drawing between them; the earlier one holds
+  // only when the body took part in both (drawnStep: the later one's step).
+  Vec3 drawnPosition[2] = {Vec3(0.0f), Vec3(0.0f)};
+  Quat drawnRotation[2] = {Quat(1.0f, 0.0f, 0.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f)};
+  uint64_t drawnStep = 0;
+  bool drawnPair = false;
+
   // Velocities before the step, for collision reports
   btVector3 preLinear{0, 0, 0};
   btVector3 preAngular{0, 0, 0};
@@ -205,6 +212,7 @@ struct PhysicsWorldImpl {
   void SyncPose(Collider& c);
   void PrepareBodies(float dt);
   void WriteBack();
+  void RecordDrawnPoses();
 
   // Contacts and calls (contacts.cpp)
   void GatherContacts();
@@ -253,6 +261,8 @@ struct PhysicsWorldImpl {
   std::vector<Retired> retired;  // shapes kept until the bodies that used them are rebuilt
   uint64_t steps = 0;
   Scene* unloading = nullptr;
+  // Cameras and rigs drawn with the body they follow (DrawFollowing).
+  std::vector<std::pair<Ref<Transform>, Ref<Transform>>> followers;
 };
 
 // Conversions

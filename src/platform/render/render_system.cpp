@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/physics/physics_world.h"
 #include "platform/render/driver_memory.h"
 #include "platform/render/gl.h"
 
@@ -22,9 +23,18 @@ void RenderSystem::SceneUnloading(Engine&, Scene&) {
   ReleaseShaderCompilerPages();
 }
 
-void RenderSystem::Render(Engine&) {
+void RenderSystem::Render(Engine& engine) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
+  // Bodies moved by fixed steps are drawn between their last two steps' poses, so that they
+  // move smoothly whatever the frame rate; the game's state stays as the steps left it.
+  std::vector<std::pair<const Transform*, Mat4>> corrections;
+  if (const PhysicsWorld* physics = engine.GetSystem<PhysicsWorld>()) {
+    physics->DrawnMotions(engine.fixedStepFraction(), motions_);
+    for (const PhysicsWorld::DrawnMotion& m : motions_)
+      corrections.emplace_back(m.transform, m.correction);
+  }
+  renderer_->SetDrawCorrections(std::move(corrections));
   renderer_->SetResolutionScale(dynamic_.scale());
   renderer_->Draw(window_.drawableSize());
   // Measured to the end of the drawing, not of the swap, which may wait for the display.

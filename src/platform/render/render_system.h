@@ -6,6 +6,7 @@
 //                                     window's context and adds the system
 //   Screenshot(path, error)           draws the current state now and writes it as a PNG
 //   renderer(), window()
+//   Render also draws bodies between their last two fixed steps (PhysicsWorld::DrawnMotions)
 //   dynamicResolution()               picks each frame's 3D resolution from the time the
 //                                     frames before took to draw (dynamic_resolution.h)
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/dynamic_resolution.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -41,7 +43,8 @@ class RenderSystem final : public EngineSystem {
   Window& window_;
   std::unique_ptr<Renderer> renderer_;
   DynamicResolution dynamic_;
-  int presented_ = 0;  // frames presented, counted up to 2
+  std::vector<PhysicsWorld::DrawnMotion> motions_;  // scratch, kept for its memory
+  int presented_ = 0;                               // frames presented, counted up to 2
 };
 
 }  // namespace sb

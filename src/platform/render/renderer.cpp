@@ -146,6 +146,7 @@ struct Renderer::Impl {
   bool BindTarget(const glm::ivec2& size);
   void UploadMeshes();
   void UploadSkyDome();
+  const Renderer* owner = nullptr;  // for its pose corrections
   void GatherObjects();
   ShaderProgram* Lit(int variant, std::string& error);
   ShaderProgram& UseLit(const Material& material);
@@ -322,7 +323,9 @@ void Renderer::Impl::UploadSkyDome() {
 void Renderer::Impl::GatherObjects() {
   objects.clear();
   MeshRenderer::allRenderers([&](MeshRenderer& r) {
-    const Mat4 model = r.transform().localToWorldMatrix();
+    const Mat4* correction = owner->CorrectionFor(r.gameObject());
+    const Mat4 model = correction ? *correction * r.transform().localToWorldMatrix()
+                                  : r.transform().localToWorldMatrix();
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
     if (std::abs(det) < 1e-12f) return;  // scaled to nothing
@@ -398,6 +401,7 @@ void Renderer::Draw(const glm::ivec2& size) {
   static const RenderSettings* defaults = new RenderSettings();
   const RenderSettings* settings = RenderSettings::current();
   m.settings = settings ? settings : defaults;
+  m.owner = this;
   m.GatherObjects();
   ui_->BeginFrame(size_);
   particles_->BeginFrame();
@@ -448,10 +452,16 @@ void Renderer::DrawCamera(Camera& camera) {
   gl::Enable(GL_SCISSOR_TEST);
 
   ++m.pass;
-  m.viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  Mat4 worldToCamera = camera.worldToCameraMatrix();
   m.eye = camera.transform().position();
+  Vec3 forward = camera.transform().forward();
+  if (const Mat4* c = CorrectionFor(camera.gameObject())) {
+    worldToCamera = worldToCamera * glm::inverse(*c);
+    m.eye = Vec3(*c * glm::vec4(m.eye, 1.0f));
+    forward = glm::mat3(*c) * forward;
+  }
+  m.viewProj = camera.projectionMatrix() * worldToCamera;
   m.fogEnd = m.settings->fogEndDistance > 0 ? m.settings->fogEndDistance : camera.farClipPlane;
-  const Vec3 forward = camera.transform().forward();
 
   // The sky comes after the opaque objects, only where none of them is.
   gl::DepthMask(GL_TRUE);
@@ -559,7 +569,7 @@ void Renderer::DrawCamera(Camera& camera) {
     DrawRun(i, j - i, m.opaque[i].material, m.opaque[i].object, m.opaque[i].detail);
     i = j;
   }
-  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera);
+  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera, worldToCamera);
   if (!m.blended.empty()) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -615,7 +625,7 @@ void Renderer::DrawRun(std::size_t first, std::size_t count, const Material* mat
   stats_.triangles += static_cast<int>(count) * p.indexCount / 3;
 }
 
-void Renderer::DrawSky(const Camera& camera) {
+void Renderer::DrawSky(const Camera& camera, const Mat4& worldToCamera) {
   Impl& m = *impl_;
   // Compiled when a camera first clears with it, not at start (menus clear with a colour).
   if (!m.sky && !m.skyFailed) {
@@ -630,7 +640,7 @@ void Renderer::DrawSky(const Camera& camera) {
   if (!m.sky) return;
   // Rotation only: the dome stays around the eye. Depth clamping keeps it whole at the far
   // plane whatever the clip distances.
-  Mat4 view = camera.worldToCameraMatrix();
+  Mat4 view = worldToCamera;
   view[3] = glm::vec4(0, 0, 0, 1);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
@@ -648,6 +658,19 @@ void Renderer::DrawSky(const Camera& camera) {
   gl::Disable(GL_DEPTH_CLAMP);
   gl::DepthMask(GL_TRUE);
   ++stats_.drawCalls;
+}
+
+void Renderer::SetDrawCorrections(std::vector<std::pair<const Transform*, Mat4>> corrections) {
+  corrections_ = std::move(corrections);
+}
+
+// The correction of the object's nearest corrected ancestor (itself included), if any.
+const Mat4* Renderer::CorrectionFor(const GameObject& object) const {
+  if (corrections_.empty()) return nullptr;
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (const auto& [t, c] : corrections_)
+      if (t == &o->transform()) return &c;
+  return nullptr;
 }
 
 void Renderer::SetResolutionScale(float scale) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -63,6 +64,9 @@ class Renderer {
 
   const RenderStats& stats() const { return stats_; }
   void SetResolutionScale(float scale);
+  // This frame's drawn-pose corrections (world space): each transform's subtree, and a camera
+  // on one, is drawn moved by it; cleared by passing none.
+  void SetDrawCorrections(std::vector<std::pair<const Transform*, Mat4>> corrections);
   float resolutionScale() const { return scale_; }
   bool drewScaled() const { return drewScaled_; }  // the last frame's 3D was scaled up
   TextureCache& textures() { return *textures_; }
@@ -73,7 +77,8 @@ class Renderer {
   void DrawCamera(Camera& camera);
   void DrawRun(std::size_t first, std::size_t count, const Material* material, int object,
                int detail);
-  void DrawSky(const Camera& camera);
+  void DrawSky(const Camera& camera, const Mat4& worldToCamera);
+  const Mat4* CorrectionFor(const GameObject& object) const;
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<TextureCache> textures_;
@@ -81,6 +86,7 @@ class Renderer {
   std::unique_ptr<ParticleDrawer> particles_;
   RenderStats stats_;
   glm::ivec2 size_{0, 0};
+  std::vector<std::pair<const Transform*, Mat4>> corrections_;
   float scale_ = 1.0f;
   float viewScale_ = 1.0f;  // this frame's: 1 when drawn at full size
   bool drewScaled_ = false;

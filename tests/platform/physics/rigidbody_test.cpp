@@ -169,3 +169,48 @@ TEST_F(RigidbodyTest, InstantiatedCopiesAreBodiesOfTheirOwn) {
 
 }  // namespace
 }  // namespace sb::testing
+
+namespace sb::testing {
+namespace {
+
+// Drawing between steps: a falling body is drawn part of the way from its pose at the step
+// before to its pose now; a camera that follows it moves with it; a body moved since its step
+// is drawn where it is. The simulation itself is untouched.
+TEST_F(RigidbodyTest, BodiesAreDrawnBetweenTheirLastTwoSteps) {
+  GameObject& ball = Sphere("Ball", Vec3(0, 10, 0)).gameObject();
+  Body(ball);
+  GameObject& camera = engine.scenes().GetActiveScene().CreateObject("Camera");
+  world.DrawFollowing(camera.transform(), &ball.transform());
+  Steps(10);
+  const float before = ball.transform().position().y;
+  world.Step(0.02f);
+  const float now = ball.transform().position().y;
+  std::vector<PhysicsWorld::DrawnMotion> motions;
+  world.DrawnMotions(0.25f, motions);
+  ASSERT_EQ(motions.size(), 2u);
+  EXPECT_EQ(motions[0].transform, &ball.transform());
+  EXPECT_EQ(motions[1].transform, &camera.transform());
+  const Vec3 drawn = Vec3(motions[0].correction * glm::vec4(ball.transform().position(), 1.0f));
+  EXPECT_NEAR(drawn.y, before + (now - before) * 0.25f, 1e-4f);
+  EXPECT_EQ(motions[1].correction, motions[0].correction);
+  EXPECT_EQ(ball.transform().position().y, now);  // asking changed nothing
+
+  world.DrawnMotions(1.0f, motions);
+  EXPECT_NEAR(Vec3(motions[0].correction * glm::vec4(0, now, 0, 1)).y, now, 1e-4f);
+
+  ball.transform().SetPosition(Vec3(0, 50, 0));  // a teleport since the step
+  world.DrawnMotions(0.25f, motions);
+  EXPECT_TRUE(motions.empty());
+  world.Step(0.02f);  // 40 m in one step: drawn as it is, not through the air
+  world.DrawnMotions(0.25f, motions);
+  EXPECT_TRUE(motions.empty());
+  world.Step(0.02f);
+  world.DrawnMotions(0.5f, motions);
+  EXPECT_EQ(motions.size(), 2u);
+  world.DrawFollowing(camera.transform(), nullptr);
+  world.DrawnMotions(0.5f, motions);
+  EXPECT_EQ(motions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace sb::testing
