@@ -1,7 +1,9 @@
 // The windowed game's start-up and memory, on the real program: from starting `shiftbot` to the
 // end of its first frame in "MainMenu" (the menu drawn, presented and taking input), and the
-// peak resident memory of a run through the menu and into a gameplay scene. The parts of the
-// start that the window adds (window and GL context, renderer, mixer) are timed in-process.
+// memory of a tour through every scene of the build list, counted as the game's share of what
+// it maps (proportional set size, anonymous memory, the heap and the driver's allocations, apart)
+// at its peak, sampled from /proc, with the page faults of the run. The parts of the start that
+// the window adds (window and GL context, renderer, mixer) are timed in-process.
 //
 // Without a display the program runs itself again under xvfb-run, as the rendered tests do.
 // Sound goes to SDL's dummy driver, as on a machine without a sound card.
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/windowed.h"
@@ -112,6 +115,57 @@ BENCHMARK(BM_StartToFirstInteractiveFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// A field of /proc/PID/smaps_rollup in MB, or -1.
+double RollupMb(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+      return std::atof(line.c_str() + n + 1) / 1024.0;
+  return -1.0;
+}
+
+void BM_PeakMemoryEveryScene(benchmark::State& state) {
+  TempDir dir;
+  const fs::path script = dir.path / "tour.script";
+  {
+    std::ofstream out(script);
+    for (const char* scene : {"MainMenu", "TapToPlay", "ModeSelection", "BusSelection", "GamePlay",
+                              "Level1", "OpenWorld", "KitsTestLevel"})
+      out << "load " << scene << "\nwait 2\n";
+    out << "quit\n";
+  }
+  double pss = 0.0, anon = 0.0, rss = 0.0, faults = 0.0, major = 0.0;
+  for (auto _ : state) {
+    Child c = Spawn(dir.path / "data", script);
+    // The output is drained on a thread of its own, so that the game never waits on the pipe.
+    std::thread drain([&c] {
+      char line[4096];
+      while (std::fgets(line, sizeof line, c.out)) {
+      }
+    });
+    int status = 0;
+    rusage usage{};
+    while (wait4(c.pid, &status, WNOHANG, &usage) == 0) {
+      pss = std::max(pss, RollupMb(c.pid, "Pss"));
+      anon = std::max(anon, RollupMb(c.pid, "Pss_Anon"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    drain.join();
+    std::fclose(c.out);
+    rss = std::max(rss, usage.ru_maxrss / 1024.0);
+    faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+    major = static_cast<double>(usage.ru_majflt);
+  }
+  state.counters["peak_pss_MB"] = pss;
+  state.counters["peak_pss_anon_MB"] = anon;
+  state.counters["peak_rss_MB"] = rss;
+  state.counters["page_faults"] = faults;
+  state.counters["major_faults"] = major;
+}
+BENCHMARK(BM_PeakMemoryEveryScene)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PeakMemoryMenuThenGameplay(benchmark::State& state) {
   TempDir dir;

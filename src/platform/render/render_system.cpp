@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "platform/physics/physics_world.h"
-#include "platform/render/driver_memory.h"
 #include "platform/render/gl.h"
 
 namespace sb {
@@ -17,11 +16,6 @@ RenderSystem* RenderSystem::Install(Engine& engine, Window& window, std::string&
 
 RenderSystem::RenderSystem(Window& window, std::unique_ptr<Renderer> renderer)
     : window_(window), renderer_(std::move(renderer)) {}
-
-void RenderSystem::SceneUnloading(Engine&, Scene&) {
-  // Between scenes, before the next one compiles what it needs.
-  ReleaseShaderCompilerPages();
-}
 
 void RenderSystem::Render(Engine& engine) {
   using Clock = std::chrono::steady_clock;
@@ -42,9 +36,7 @@ void RenderSystem::Render(Engine& engine) {
   if (presented_ >= 2)  // the first frames compile shaders
     dynamic_.AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   window_.Swap();
-  // What loading the shader compiler touched can go once the first frame is up, but not in that
-  // frame, which the player waits for: the second frame pays for it.
-  if (presented_ < 2 && ++presented_ == 2) ReleaseShaderCompilerPages();
+  if (presented_ < 2) ++presented_;
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string& error) {

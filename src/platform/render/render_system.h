@@ -32,7 +32,6 @@ class RenderSystem final : public EngineSystem {
   RenderSystem(Window& window, std::unique_ptr<Renderer> renderer);
 
   void Render(Engine& engine) override;
-  void SceneUnloading(Engine& engine, Scene& scene) override;
   bool Screenshot(const std::string& path, std::string& error);
 
   Renderer& renderer() { return *renderer_; }
