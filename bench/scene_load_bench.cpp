@@ -1,5 +1,7 @@
 // Scene files: loading a generated 2 MB scene (goal: 30 ms or less, release build), its parse
-// and build apart, and a headless frame of an idle scene of 10 000 loaded objects (goal: 0.3 ms
+// and build apart; the quick JSON reader against nlohmann's parser, side by side, on that scene
+// pretty-printed and in canonical form and on the biggest shipped scene as it is and canonical
+// (is the quick reader still worth its code once the files are compact?); and a headless frame of an idle scene of 10 000 loaded objects (goal: 0.3 ms
 // or less), also with an empty Update on every object to show what the loop's calls cost.
 // Each runs in repetitions; read the medians.
 #include <benchmark/benchmark.h>
@@ -7,10 +9,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/data/canonical_json.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/json_file.h"
 #include "platform/data/scene_loader.h"
@@ -166,6 +170,57 @@ void BM_BuildScene2MB(benchmark::State& state) {
   }
 }
 
+// The texts the readers are compared on: 0 the generated 2 MB scene pretty-printed, 1 the same in
+// canonical form, 2 the biggest shipped scene as it is, 3 that in canonical form.
+const std::string& ReaderText(int which) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t;
+    t.push_back(TwoMegabytes().dump(2));
+    t.push_back(CanonicalText(TwoMegabytes()));
+    std::string shipped;
+    ReadTextFile(std::filesystem::path(SB_SOURCE_DIR) / "assets/scenes/GamePlay.json", shipped);
+    t.push_back(shipped);
+    Json doc;
+    std::string error;
+    t.push_back(ParseJson("GamePlay.json", shipped, doc, error) ? CanonicalText(doc) : "");
+    return t;
+  }();
+  return texts[static_cast<std::size_t>(which)];
+}
+
+void ReaderCounters(benchmark::State& state, const std::string& text) {
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void BM_QuickReader(benchmark::State& state) {
+  const std::string& text = ReaderText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Json doc;
+    if (!QuickParseJson(text, doc)) {
+      state.SkipWithError("the quick reader declined the text");
+      break;
+    }
+    benchmark::DoNotOptimize(doc);
+    state.PauseTiming();
+    doc = Json();
+    state.ResumeTiming();
+  }
+  ReaderCounters(state, text);
+}
+
+void BM_NlohmannReader(benchmark::State& state) {
+  const std::string& text = ReaderText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Json doc = Json::parse(text.begin(), text.end());
+    benchmark::DoNotOptimize(doc);
+    state.PauseTiming();
+    doc = Json();
+    state.ResumeTiming();
+  }
+  ReaderCounters(state, text);
+}
+
 void BM_IdleFrame10kObjects(benchmark::State& state) {
   Fixture f(MakeScene(100, 99));  // 100 roots + 9 900 children
   if (!f.engine().scenes().LoadSceneNow("Big")) {
@@ -194,6 +249,16 @@ void BM_Frame10kObjectsWithUpdate(benchmark::State& state) {
 BENCHMARK(BM_LoadScene2MB)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_ParseScene2MB)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_BuildScene2MB)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_QuickReader)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_NlohmannReader)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
 BENCHMARK(BM_IdleFrame10kObjects)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
