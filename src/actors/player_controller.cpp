@@ -6,9 +6,9 @@
 namespace sb {
 
 void RecordFields<PlayerGroup>::Describe(RecordBuilder<PlayerGroup>& r) {
-  r.Field("duration", &PlayerGroup::duration)
+  r.Field("duration", &PlayerGroup::duration, "seconds the transformation lasts")
       .Field("playerType", &PlayerGroup::playerType)
-      .Field("playerObject", &PlayerGroup::playerObject)
+      .Field("playerObject", &PlayerGroup::playerObject, "shown while the transformation plays")
       .Field("OffSet", &PlayerGroup::OffSet);
 }
 
@@ -57,7 +57,7 @@ SB_REGISTER(PlayerController) {
       .Field("playerType", &PlayerController::playerType)
       .Field("transformationGroups", &PlayerController::transformationGroups)
       .Field("Weapons", &PlayerController::Weapons)
-      .Field("materialGroups", &PlayerController::materialGroups)
+      .Field("materialGroups", &PlayerController::materialGroups, "indexed by playerIndex")
       .Field("playerRenderers", &PlayerController::playerRenderers)
       .Field("groundSlamParticle", &PlayerController::groundSlamParticle)
       .Field("jumpEndParticle", &PlayerController::jumpEndParticle)

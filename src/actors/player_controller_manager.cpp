@@ -92,10 +92,11 @@ void PlayerControllerManager::TweenFieldOfView(const JetFlightController& jet, f
 }
 
 SB_REGISTER(PlayerControllerManager) {
-  t.Field("flight", &PlayerControllerManager::flight)
+  t.Field("flight", &PlayerControllerManager::flight, "found on the same object when created")
       .Field("Active", &PlayerControllerManager::Active)
       .Field("SimpleControl", &PlayerControllerManager::SimpleControl)
-      .Field("jetSource", &PlayerControllerManager::jetSource);
+      .Field("jetSource", &PlayerControllerManager::jetSource,
+             "the engine sound, found on the same object when created");
 }
 
 }  // namespace sb

@@ -43,7 +43,8 @@ int ModeController::GetLevelCount() const {
 
 SB_REGISTER(LevelModel) {
   t.Field("levelObjective", &LevelModel::levelObjective)
-      .Field("spawnTransform", &LevelModel::spawnTransform)
+      .Field("spawnTransform", &LevelModel::spawnTransform,
+             "rewritten at run time with the next form's pose")
       .Field("players", &LevelModel::players)
       .Field("targetEnemyCount", &LevelModel::targetEnemyCount)
       .Field("bossEnemyCount", &LevelModel::bossEnemyCount)
@@ -52,7 +53,9 @@ SB_REGISTER(LevelModel) {
 }
 
 SB_REGISTER(LevelController) { t.Field("levelModel", &LevelController::levelModel); }
-SB_REGISTER(ModeModel) { t.Field("levelControllers", &ModeModel::levelControllers); }
+SB_REGISTER(ModeModel) {
+  t.Field("levelControllers", &ModeModel::levelControllers, "in level-index order");
+}
 SB_REGISTER(ModeController) { t.Field("modeModel", &ModeController::modeModel); }
 
 }  // namespace sb

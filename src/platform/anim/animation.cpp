@@ -20,9 +20,10 @@ std::string DumpAnimation(const Animation& a) {
 }  // namespace
 
 SB_REGISTER(Animation) {
-  t.Field("clip", &Animation::clip)
-      .Field("clips", &Animation::clips)
-      .Field("playAutomatically", &Animation::playAutomatically)
+  t.Field("clip", &Animation::clip, "the clip it plays by default (assets/clips/)")
+      .Field("clips", &Animation::clips, "every clip it can play, by name")
+      .Field("playAutomatically", &Animation::playAutomatically,
+             "plays the default clip as soon as the object is loaded")
       .Handler("Play", static_cast<void (Animation::*)()>(&Animation::Play))
       .Handler("Play", static_cast<void (Animation::*)(const std::string&)>(&Animation::Play))
       .Handler("Stop", static_cast<void (Animation::*)()>(&Animation::Stop))

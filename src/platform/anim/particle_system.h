@@ -138,7 +138,8 @@ struct EnumNames<SimulationSpace> {
 template <>
 struct RecordFields<ParticleBurst> {
   static void Describe(RecordBuilder<ParticleBurst>& r) {
-    r.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+    r.Field("time", &ParticleBurst::time, "seconds into each cycle")
+        .Field("count", &ParticleBurst::count);
   }
 };
 

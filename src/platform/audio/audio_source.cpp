@@ -47,12 +47,12 @@ SB_REGISTER(AudioSource) {
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip)
-      .Field("volume", &AudioSource::volume_)
-      .Field("pitch", &AudioSource::pitch_)
-      .Field("loop", &AudioSource::loop_)
-      .Field("mute", &AudioSource::mute_)
-      .Field("playOnAwake", &AudioSource::playOnAwake)
+  t.Field("clip", &AudioSource::clip, "the sound it plays (assets/audio/)")
+      .Field("volume", &AudioSource::volume_, "0 to 1")
+      .Field("pitch", &AudioSource::pitch_, "playback speed and pitch; 1 as recorded")
+      .Field("loop", &AudioSource::loop_, "starts over at the end")
+      .Field("mute", &AudioSource::mute_, "plays silently")
+      .Field("playOnAwake", &AudioSource::playOnAwake, "plays as soon as the object is loaded")
       .Handler("Play", &AudioSource::Play)
       .Handler("Stop", &AudioSource::Stop)
       .Handler("Pause", &AudioSource::Pause)

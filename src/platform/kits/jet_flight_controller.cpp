@@ -45,8 +45,8 @@ void JetFlightController::Describe(TypeBuilder<JetFlightController>& t) {
       .Field("switchWeaponButton", &JetFlightController::switchWeaponButton)
       .Field("boostKey", &JetFlightController::boostKey)
       .Field("viewKey", &JetFlightController::viewKey)
-      .Field("view", &JetFlightController::view)
-      .Field("weapons", &JetFlightController::weapons)
+      .Field("view", &JetFlightController::view, "a view that follows this jet sets itself here")
+      .Field("weapons", &JetFlightController::weapons, "found on the object when none")
       .Handler("TakeDamage", &JetFlightController::TakeDamage)
       .Handler("SpeedUp", &JetFlightController::SpeedUp)
       .DumpState(&JetFlightController::Dump);

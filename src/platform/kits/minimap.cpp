@@ -60,7 +60,8 @@ void MinimapMarker::Describe(TypeBuilder<MinimapMarker>& t) {
   t.Field("icon", &MinimapMarker::icon)
       .Field("color", &MinimapMarker::color)
       .Field("size", &MinimapMarker::size)
-      .Field("rotateWithObject", &MinimapMarker::rotateWithObject)
+      .Field("rotateWithObject", &MinimapMarker::rotateWithObject,
+             "the icon turns with the object's heading")
       .Handler("RemoveMarker", &MinimapMarker::RemoveMarker)
       .DumpState(&DumpMarker);
 }

@@ -51,13 +51,15 @@ void ThirdPersonCharacter::Describe(TypeBuilder<ThirdPersonCharacter>& t) {
   DescribeHealth(t);
   t.Field("walkSpeed", &ThirdPersonCharacter::walkSpeed)
       .Field("runSpeed", &ThirdPersonCharacter::runSpeed)
-      .Field("acceleration", &ThirdPersonCharacter::acceleration)
-      .Field("airControl", &ThirdPersonCharacter::airControl)
-      .Field("turnSpeed", &ThirdPersonCharacter::turnSpeed)
+      .Field("acceleration", &ThirdPersonCharacter::acceleration, "towards the wanted ground speed")
+      .Field("airControl", &ThirdPersonCharacter::airControl,
+             "share of that acceleration in the air")
+      .Field("turnSpeed", &ThirdPersonCharacter::turnSpeed, "towards the direction of motion")
       .Field("jumpHeight", &ThirdPersonCharacter::jumpHeight)
       .Field("rollSpeed", &ThirdPersonCharacter::rollSpeed)
       .Field("rollDuration", &ThirdPersonCharacter::rollDuration)
-      .Field("slopeLimit", &ThirdPersonCharacter::slopeLimit)
+      .Field("slopeLimit", &ThirdPersonCharacter::slopeLimit,
+             "steeper ground doesn't hold the character")
       .Field("groundCheckDistance", &ThirdPersonCharacter::groundCheckDistance)
       .Field("groundLayers", &ThirdPersonCharacter::groundLayers)
       .Field("inputEnabled", &ThirdPersonCharacter::inputEnabled)

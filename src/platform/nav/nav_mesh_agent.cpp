@@ -114,12 +114,13 @@ SB_REGISTER(NavMeshAgent) {
 }
 
 void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& t) {
-  t.Field("speed", &NavMeshAgent::speed)
-      .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .Field("acceleration", &NavMeshAgent::acceleration)
+  t.Field("speed", &NavMeshAgent::speed, "metres per second")
+      .Field("angularSpeed", &NavMeshAgent::angularSpeed,
+             "degrees per second, turning towards the motion")
+      .Field("acceleration", &NavMeshAgent::acceleration, "metres per second squared")
       .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
       .Field("autoBraking", &NavMeshAgent::autoBraking)
-      .Field("radius", &NavMeshAgent::radius)
+      .Field("radius", &NavMeshAgent::radius, "for avoidance between agents")
       .Field("height", &NavMeshAgent::height)
       .Field("updateRotation", &NavMeshAgent::updateRotation)
       .Handler("Stop", &NavMeshAgent::Stop)

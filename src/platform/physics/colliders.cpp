@@ -73,27 +73,31 @@ void TriggerField(TypeBuilder<T>& t) {
 
 SB_REGISTER(BoxCollider) {
   TriggerField(t);
-  t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  t.Field("center", &BoxCollider::center, "the box centre, in the object's local space")
+      .Field("size", &BoxCollider::size, "the box size, in the object's local space");
 }
 
 SB_REGISTER(SphereCollider) {
   TriggerField(t);
-  t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+  t.Field("center", &SphereCollider::center, "the sphere centre, in the object's local space")
+      .Field("radius", &SphereCollider::radius, "scaled by the largest axis of the scale");
 }
 
 SB_REGISTER(CapsuleCollider) {
   TriggerField(t);
-  t.Field("center", &CapsuleCollider::center)
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
-      .Field("direction", &CapsuleCollider::direction);
+  t.Field("center", &CapsuleCollider::center, "the capsule centre, in the object's local space")
+      .Field("radius", &CapsuleCollider::radius, "radius of the capsule's caps")
+      .Field("height", &CapsuleCollider::height, "end to end, caps included")
+      .Field("direction", &CapsuleCollider::direction, "0 X, 1 Y, 2 Z");
 }
 
 SB_REGISTER(MeshCollider) {
   TriggerField(t);
-  t.Field("primitive", &MeshCollider::primitive)
-      .Field("vertices", &MeshCollider::vertices)
-      .Field("triangles", &MeshCollider::triangles);
+  t.Field("primitive", &MeshCollider::primitive,
+          "a built-in shape, or Custom for vertices and triangles")
+      .Field("vertices", &MeshCollider::vertices,
+             "the mesh's points, in local space (primitive Custom)")
+      .Field("triangles", &MeshCollider::triangles, "three vertex indices per triangle");
 }
 
 }  // namespace sb

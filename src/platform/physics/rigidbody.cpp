@@ -147,13 +147,13 @@ void Rigidbody::WakeUp() {
 }
 
 SB_REGISTER(Rigidbody) {
-  t.Field("mass", &Rigidbody::mass)
-      .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag)
-      .Field("useGravity", &Rigidbody::useGravity)
-      .Field("isKinematic", &Rigidbody::isKinematic)
-      .Field("freezeRotation", &Rigidbody::freezeRotation)
-      .Field("constraints", &Rigidbody::constraints);
+  t.Field("mass", &Rigidbody::mass, "in kilograms")
+      .Field("drag", &Rigidbody::drag, "linear velocity lost per second, roughly v / (1 + drag dt)")
+      .Field("angularDrag", &Rigidbody::angularDrag, "spin lost per second")
+      .Field("useGravity", &Rigidbody::useGravity, "falls")
+      .Field("isKinematic", &Rigidbody::isKinematic, "moved by the game only, not by forces")
+      .Field("freezeRotation", &Rigidbody::freezeRotation, "forces never turn it")
+      .Field("constraints", &Rigidbody::constraints, "axes of motion and rotation it is held on");
 }
 
 }  // namespace sb

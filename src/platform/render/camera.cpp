@@ -53,16 +53,17 @@ SB_REGISTER(Camera) {
 }
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane)
-      .Field("orthographic", &Camera::orthographic)
-      .Field("orthographicSize", &Camera::orthographicSize)
-      .Field("cullingMask", &Camera::cullingMask)
-      .Field("depth", &Camera::depth)
-      .Field("clearFlags", &Camera::clearFlags)
-      .Field("backgroundColor", &Camera::backgroundColor)
-      .Field("rect", &Camera::rect)
+  t.Field("fieldOfView", &Camera::fieldOfView, "vertical view angle in degrees")
+      .Field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn, in metres")
+      .Field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn, in metres")
+      .Field("orthographic", &Camera::orthographic, "no perspective: parallel lines stay parallel")
+      .Field("orthographicSize", &Camera::orthographicSize,
+             "half the view's height, for orthographic cameras")
+      .Field("cullingMask", &Camera::cullingMask, "layer mask of what it draws")
+      .Field("depth", &Camera::depth, "cameras draw in increasing depth; higher on top")
+      .Field("clearFlags", &Camera::clearFlags, "what fills the view before drawing")
+      .Field("backgroundColor", &Camera::backgroundColor, "the colour the view is cleared to")
+      .Field("rect", &Camera::rect, "x, y, width, height")
       .DumpState(&DumpCamera);
 }
 

@@ -37,7 +37,8 @@ SB_REGISTER(Light) {
 }
 
 void Light::Describe(TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color).Field("intensity", &Light::intensity);
+  t.Field("color", &Light::color, "the light's colour")
+      .Field("intensity", &Light::intensity, "brightness; 1 as is");
 }
 
 Light* Light::current() {
@@ -55,16 +56,17 @@ SB_REGISTER(RenderSettings) {
 }
 
 void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) {
-  t.Field("ambientLight", &RenderSettings::ambientLight)
-      .Field("fog", &RenderSettings::fog)
-      .Field("fogColor", &RenderSettings::fogColor)
-      .Field("fogMode", &RenderSettings::fogMode)
-      .Field("fogDensity", &RenderSettings::fogDensity)
-      .Field("fogStartDistance", &RenderSettings::fogStartDistance)
-      .Field("fogEndDistance", &RenderSettings::fogEndDistance)
-      .Field("skyColor", &RenderSettings::skyColor)
-      .Field("horizonColor", &RenderSettings::horizonColor)
-      .Field("groundColor", &RenderSettings::groundColor);
+  t.Field("ambientLight", &RenderSettings::ambientLight, "light everywhere, from no direction")
+      .Field("fog", &RenderSettings::fog, "far things fade into the fog colour")
+      .Field("fogColor", &RenderSettings::fogColor, "the colour far things fade to")
+      .Field("fogMode", &RenderSettings::fogMode, "how fog thickens with distance")
+      .Field("fogDensity", &RenderSettings::fogDensity, "fog thickness for the exponential modes")
+      .Field("fogStartDistance", &RenderSettings::fogStartDistance,
+             "where linear fog begins, in metres")
+      .Field("fogEndDistance", &RenderSettings::fogEndDistance, "0: the camera's far clip")
+      .Field("skyColor", &RenderSettings::skyColor, "colour at the top of the sky")
+      .Field("horizonColor", &RenderSettings::horizonColor, "colour of the sky at the horizon")
+      .Field("groundColor", &RenderSettings::groundColor, "colour below the horizon");
 }
 
 RenderSettings* RenderSettings::current() {

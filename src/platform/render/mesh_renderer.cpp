@@ -20,7 +20,10 @@ SB_REGISTER(MeshRenderer) {
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-  t.Field("mesh", &MeshRenderer::mesh).Field("materials", &MeshRenderer::materials_);
+  t.Field("mesh", &MeshRenderer::mesh,
+          "the shape drawn: Box, Sphere, Cylinder, Capsule, Cone, Plane")
+      .Field("materials", &MeshRenderer::materials_,
+             "materials by name (assets/materials/), one per sub-mesh");
 }
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)

@@ -9,7 +9,9 @@ SB_REGISTER(ParticleRenderer) {
 }
 
 void ParticleRenderer::Describe(TypeBuilder<ParticleRenderer>& t) {
-  t.Field("material", &ParticleRenderer::material).Field("additive", &ParticleRenderer::additive);
+  t.Field("material", &ParticleRenderer::material, "the material particles are drawn with")
+      .Field("additive", &ParticleRenderer::additive,
+             "adds light instead of covering what is behind");
 }
 
 }  // namespace sb

@@ -12,7 +12,8 @@ std::string DumpButton(const Button& b) {
 
 SB_REGISTER(Button) {
   DescribeSelectable(t);
-  t.Field("onClick", &Button::onClick).DumpState(&DumpButton);
+  t.Field("onClick", &Button::onClick, "handlers called, in order, when the button is pressed")
+      .DumpState(&DumpButton);
 }
 
 bool Button::Press() {

@@ -18,10 +18,10 @@ const std::vector<std::pair<std::string_view, RenderMode>>& EnumNames<RenderMode
 }
 
 SB_REGISTER(Canvas) {
-  t.Field("renderMode", &Canvas::renderMode)
-      .Field("planeDistance", &Canvas::planeDistance)
-      .Field("worldCamera", &Canvas::worldCamera)
-      .Field("sortingOrder", &Canvas::sortingOrder)
+  t.Field("renderMode", &Canvas::renderMode, "ScreenSpaceOverlay, ScreenSpaceCamera or WorldSpace")
+      .Field("planeDistance", &Canvas::planeDistance, "from the camera, for ScreenSpaceCamera")
+      .Field("worldCamera", &Canvas::worldCamera, "the camera's object, for ScreenSpaceCamera")
+      .Field("sortingOrder", &Canvas::sortingOrder, "higher draws on top")
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }

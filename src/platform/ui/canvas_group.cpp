@@ -35,9 +35,9 @@ SB_REGISTER(CanvasGroup) {
 }
 
 void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
-  t.Field("alpha", &CanvasGroup::alpha_)
-      .Field("interactable", &CanvasGroup::interactable)
-      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+  t.Field("alpha", &CanvasGroup::alpha_, "opacity of everything below, 0 to 1")
+      .Field("interactable", &CanvasGroup::interactable, "its widgets take input")
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts, "it catches pointer input")
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
       .DumpState(&DumpCanvasGroup);
 }

@@ -36,15 +36,18 @@ SB_REGISTER(Image) {
 }
 
 void Image::Describe(TypeBuilder<Image>& t) {
-  t.Field("sprite", &Image::sprite)
+  t.Field("sprite", &Image::sprite, "the picture drawn (assets/textures/); none: a plain rectangle")
       .Field<Vec4>("color", &Image::color)
       .Field<bool>("raycastTarget", &Image::raycastTarget)
-      .Field("imageType", &Image::type)  // "type" names the component in scene files
-      .Field("fillMethod", &Image::fillMethod)
-      .Field("fillAmount", &Image::fillAmount_)
-      .Field("fillOrigin", &Image::fillOrigin)
-      .Field("fillClockwise", &Image::fillClockwise)
-      .Field("preserveAspect", &Image::preserveAspect)
+      .Field("imageType", &Image::type,
+             "Simple or Filled")  // "type" names the component in scene files
+      .Field("fillMethod", &Image::fillMethod,
+             "how a Filled image fills: horizontally, vertically or radially")
+      .Field("fillAmount", &Image::fillAmount_, "share shown of a Filled image, 0 to 1")
+      .Field("fillOrigin", &Image::fillOrigin, "the side or corner a Filled image fills from")
+      .Field("fillClockwise", &Image::fillClockwise, "a radial fill turns clockwise")
+      .Field("preserveAspect", &Image::preserveAspect,
+             "keeps the sprite's proportions inside the rect")
       .DumpState(&DumpImage);
 }
 

@@ -67,14 +67,14 @@ SB_REGISTER(Slider) {
 
 void Slider::Describe(TypeBuilder<Slider>& t) {
   DescribeSelectable(t);
-  t.Field("minValue", &Slider::minValue)
-      .Field("maxValue", &Slider::maxValue)
-      .Field("wholeNumbers", &Slider::wholeNumbers)
-      .Field("value", &Slider::value_)
-      .Field("direction", &Slider::direction)
-      .Field("fillRect", &Slider::fillRect)
-      .Field("handleRect", &Slider::handleRect)
-      .Field("onValueChanged", &Slider::onValueChanged)
+  t.Field("minValue", &Slider::minValue, "the value at the start of the bar")
+      .Field("maxValue", &Slider::maxValue, "the value at the end of the bar")
+      .Field("wholeNumbers", &Slider::wholeNumbers, "the value moves in steps of 1")
+      .Field("value", &Slider::value_, "the value, between minValue and maxValue")
+      .Field("direction", &Slider::direction, "which way the bar fills")
+      .Field("fillRect", &Slider::fillRect, "the rect that shows the filled part")
+      .Field("handleRect", &Slider::handleRect, "the rect of the handle the player drags")
+      .Field("onValueChanged", &Slider::onValueChanged, "handlers called with the new value")
       .Handler("SetValue", &Slider::SetValue)
       .DumpState(&DumpSlider);
 }

@@ -23,9 +23,9 @@ std::string DumpText(const Text& t) {
 }  // namespace
 
 SB_REGISTER(Text) {
-  t.Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
-      .Field("alignment", &Text::alignment)
+  t.Field("text", &Text::text, "what it shows")
+      .Field("fontSize", &Text::fontSize, "in canvas pixels")
+      .Field("alignment", &Text::alignment, "where the text sits in its rect")
       .Field<Vec4>("color", &Text::color)
       .Field<bool>("raycastTarget", &Text::raycastTarget)
       .DumpState(&DumpText);
