@@ -543,8 +543,9 @@ void Autoplay::PlayStep(GameplayController& c) {
           std::abs(HeadingError(body.forward(), to)) > kFireCone)
         axes = Vec2(-axes.x, -1.0f);
     }
-    // Held up by something in the way: jump and go round it for a moment.
-    const bool meansToMove = !enemyGoal || distance > kApproachDistance;
+    // Held up by something in the way: jump and go round it for a moment. A car or a jet is
+    // always under throttle, so one that stays put is held up even beside an enemy.
+    const bool meansToMove = !walks || !enemyGoal || distance > kApproachDistance;
     if (!meansToMove || glm::distance(position, progressFrom_) > kStuckDistance) {
       progressFrom_ = position;
       progressSince_ = GameNow();
