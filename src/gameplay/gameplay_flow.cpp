@@ -12,6 +12,7 @@
 #include "platform/core/random.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
+#include "platform/input/ui_navigator.h"
 #include "platform/render/camera.h"
 #include "platform/services/services.h"
 #include "platform/store/preference_store.h"
@@ -176,7 +177,10 @@ void GameplayController::Update() {
     HideFor(*this, model->JumpButton, kButtonHiddenSeconds);
     Slam();
   }
-  if (Input::GetKeyDown(Key::Escape) || (playing && Input::GetButtonDown("Pause"))) Pause();
+  // Escape where a page offers a way back (the settings) goes back, not to another pause.
+  if ((Input::GetKeyDown(Key::Escape) && !UiNavigator::BackOffered(Engine::Current())) ||
+      (playing && Input::GetButtonDown("Pause")))
+    Pause();
   // The form keys press the conversion buttons, so they offer what the buttons offer.
   if (playing) {
     const std::pair<const char*, const Ref<Button>*> forms[] = {

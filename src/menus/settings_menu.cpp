@@ -95,6 +95,14 @@ void SettingsMenu::Close() {
 }
 
 // One page at a time: the controls take the settings' place.
+bool SettingsMenu::isOpen() const {
+  const auto up = [](const Ref<GameObject>& page) {
+    const GameObject* o = page.Get();
+    return o && o->activeInHierarchy();
+  };
+  return up(panel) || up(controlsPanel);
+}
+
 void SettingsMenu::OpenControls() {
   Show(panel, false);
   Show(controlsPanel, true);
@@ -215,8 +223,9 @@ void ControlsMenu::Change(int row) {
   if (!controls || row < 0 || row >= static_cast<int>(controls->bindings().actions().size()))
     return;
   waiting_ = row;
-  Say(statusText, "Press a key for " + controls->bindings().actions()[row].label +
-                      " (Backspace clears, Escape cancels)");
+  Say(statusText, "Press a key or a gamepad button for " +
+                      controls->bindings().actions()[row].label +
+                      " (Backspace clears the keys, Escape cancels)");
 }
 
 void ControlsMenu::ResetAll() {
@@ -233,6 +242,17 @@ void ControlsMenu::Update() {
   BindingsSystem* controls = Controls();
   if (waiting_ < 0 || !controls) return;
   // The key that chose the row (Return, or a click) goes down in an earlier frame than this.
+  for (int i = 0; i < kPadButtonCount; ++i) {
+    const PadButton pad = static_cast<PadButton>(i);
+    if (!Input::GetButtonDown(PadButtonInputName(pad))) continue;
+    const ActionBinding action = controls->bindings().actions()[waiting_];
+    waiting_ = -1;
+    controls->bindings().Rebind(action.name, action.keys, {pad}, PreferenceStore::Current());
+    controls->Apply();
+    Say(statusText, action.label + ": " + std::string(PadButtonName(pad)));
+    Rebuild();
+    return;
+  }
   for (std::string_view name : AllKeyNames()) {
     const Key key = *KeyFromName(name);
     if (!Input::GetKeyDown(key)) continue;

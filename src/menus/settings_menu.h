@@ -4,8 +4,9 @@
 // controls, fullscreen, window size and the frame-rate counter (buttons that switch, their
 // labels saying the state). Everything is saved at once and applied (player_settings.h).
 // Controls: one row per action of the bindings, its fixed keys, its own keys and gamepad
-// buttons; a row's button waits for the next key and binds it (Escape cancels), Reset goes back
-// to the defaults.
+// buttons; a row's button waits for the next key or gamepad button and binds it in place of the
+// action's own keys or buttons (Backspace leaves it no key, Escape cancels), Reset goes back to
+// the defaults.
 //
 // SettingsMenu (on the settings page's root; every field designer-set):
 //   panel, controlsPanel                          the two pages
@@ -44,6 +45,7 @@ class SettingsMenu final : public ComponentOf<SettingsMenu> {
 
   void Open();
   void Close();
+  bool isOpen() const;
   void ToggleInvertY();
   void ToggleTouchControls();
   void ToggleFullscreen();

@@ -108,6 +108,10 @@ std::string_view PadButtonName(PadButton button) {
   return i >= 0 && i < kPadButtonCount ? kPadNames[i] : std::string_view("?");
 }
 
+std::string PadButtonInputName(PadButton button) {
+  return "Pad " + std::string(PadButtonName(button));
+}
+
 std::optional<Bindings> Bindings::Parse(const std::string& file, std::string_view text,
                                         std::string& error) {
   nlohmann::json doc;

@@ -57,6 +57,8 @@ enum class PadButton {
 inline constexpr int kPadButtonCount = static_cast<int>(PadButton::Count);
 std::optional<PadButton> PadButtonFromName(std::string_view name);
 std::string_view PadButtonName(PadButton button);
+// The named button a gamepad button holds as itself: "Pad A".
+std::string PadButtonInputName(PadButton button);
 
 struct ActionBinding {
   std::string name;

@@ -325,6 +325,9 @@ void SdlInput::SyncPads() {
     for (const auto& [action, held] : actions) HoldButton(action, kGamepad, held);
     for (std::size_t i = 0; i < std::size(kNavButtons); ++i)
       HoldButton(kNavButtons[i], kGamepad, nav[i]);
+    // Each button by its own name too, for a controls page that asks for one.
+    for (int i = 0; i < kPadButtonCount; ++i)
+      HoldButton(PadButtonInputName(static_cast<PadButton>(i)), kGamepad, padHeld[i]);
   }
   if (bound_) return;
   for (Key k :

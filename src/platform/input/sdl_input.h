@@ -16,7 +16,8 @@
 //                A -> Space (and so "Jump"); Start and Back -> Escape; the d-pad -> arrows;
 //                with bindings (SetPadBindings) the buttons hold their actions instead, and
 //                the d-pad or the left stick pushed past half way, A and B also hold the menu
-//                buttons "UI Up", "UI Down", "UI Left", "UI Right", "UI Submit", "UI Cancel"
+//                buttons "UI Up", "UI Down", "UI Left", "UI Right", "UI Submit", "UI Cancel",
+//                and each button its own "Pad NAME" ("Pad A", "Pad DPadUp")
 //   pads         opened as SDL reports them (hot-plugged); AddMappings reads SDL's mapping
 //                database format (the game's file and a player's own)
 //

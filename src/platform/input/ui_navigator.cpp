@@ -99,6 +99,12 @@ void Edge(Scene& scene, GameObject& frame, Vec2 anchorMin, Vec2 anchorMax, Vec2 
 
 }  // namespace
 
+bool UiNavigator::BackOffered(Engine& engine) {
+  for (const Candidate& c : Candidates(engine))
+    if (c.selectable->gameObject().GetComponent<NavigationBack>()) return true;
+  return false;
+}
+
 Selectable* UiNavigator::Neighbour(Engine& engine, Selectable& from, Vec2 direction) {
   const std::vector<Candidate> all = Candidates(engine);
   for (const Candidate& c : all)

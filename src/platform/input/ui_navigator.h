@@ -44,6 +44,8 @@ class UiNavigator final : public EngineSystem {
   bool showing() const { return showing_; }
   void MouseUsed();
   void SetEscapeIsBack(bool on) { escapeIsBack_ = on; }
+  // Whether the panel in front has a back button a pointer could press now.
+  static bool BackOffered(Engine& engine);
   // Where an arrow would take the focus from `from` (x right, y up); `from` when nowhere.
   static Selectable* Neighbour(Engine& engine, Selectable& from, Vec2 direction);
 
