@@ -2,6 +2,7 @@
 
 #include "gameplay/gameplay_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
@@ -15,6 +16,10 @@ void LevelFailTrigger::OnTriggerEnter(Collider& other) {
   // A player already at 0 (a second collider of the same form, or an earlier hit) has nothing
   // left to take; a negative amount would heal them.
   if (!gameplay || gameplay->currentHealth <= 0) return;
+  // Said once, so that a level lost this way shows where.
+  const Vec3 p = other.transform().position();
+  Log::Info(other.gameObject().Path() + " entered the fail zone " + gameObject().Path() + " at " +
+            FormatVector(&p.x, 3));
   gameplay->TakeDamage(gameplay->currentHealth);
 }
 
