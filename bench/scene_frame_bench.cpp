@@ -58,6 +58,9 @@ Game& TheGame() {
       std::fprintf(stderr, "scene_frame_bench: the game didn't start in a window\n");
       std::exit(1);
     }
+    // A player who has answered the consent question: no dialog over the views.
+    std::istringstream consent("set-pref int ConsentAccepted 1\nset-pref int ConsentValue 1\n");
+    out.app->RunScript(consent);
     return out;
   }();
   return g;
@@ -107,8 +110,7 @@ void Frames(benchmark::State& state, const char* name, const std::string& script
 }
 
 void BM_MainMenu(benchmark::State& state) {
-  Frames(state, "MainMenu",
-         "set-pref int ConsentAccepted 1\nset-pref int ConsentValue 1\nload MainMenu\nwait 2\n");
+  Frames(state, "MainMenu", "load MainMenu\nwait 2\n");
 }
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
