@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/ad_overlay.h"
+#include "app/asset_tree.h"
 #include "app/autoplay.h"
 #include "app/bake_navmesh.h"
 #include "app/scene_reporter.h"
@@ -22,12 +23,12 @@
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "app/asset_tree.h"
 #include "platform/data/build_list.h"
 #include "platform/data/canonical_json.h"
-#include "platform/data/describe.h"
 #include "platform/data/check_assets.h"
+#include "platform/data/describe.h"
 #include "platform/data/field_codecs.h"
+#include "platform/data/json_file.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/bindings.h"
 #include "platform/input/cursor.h"
@@ -457,6 +458,15 @@ void CheckFonts(const std::filesystem::path& assetsDir, std::vector<std::string>
 int RunCheck(const AppOptions& options, std::ostream& out) {
   std::vector<std::string> problems = CheckAssets(options.assetsDir);
   CheckFonts(options.assetsDir, problems);
+  // The controls' defaults, where the assets have them.
+  const std::filesystem::path bindings = options.assetsDir / "bindings.json";
+  std::error_code ec;
+  std::string error;
+  std::string text;
+  if (std::filesystem::exists(bindings, ec) &&
+      (!ReadTextFile(bindings, text) ||
+       !Bindings::Parse(DisplayRoot(options.assetsDir) + "/bindings.json", text, error)))
+    problems.push_back(error.empty() ? bindings.string() + ": can't be read" : error);
   std::sort(problems.begin(), problems.end());
   for (const std::string& p : problems) out << p << "\n";
   out.flush();
