@@ -20,9 +20,12 @@ void LevelFailTrigger::OnTriggerEnter(Collider& other) {
   const Vec3 p = other.transform().position();
   Log::Info(other.gameObject().Path() + " entered the fail zone " + gameObject().Path() + " at " +
             FormatVector(&p.x, 3));
+  gameplay->SetFailCause(cause);
   gameplay->TakeDamage(gameplay->currentHealth);
 }
 
-SB_REGISTER(LevelFailTrigger) {}
+SB_REGISTER(LevelFailTrigger) {
+  t.Field("cause", &LevelFailTrigger::cause);
+}
 
 }  // namespace sb

@@ -109,6 +109,7 @@ void GameplayController::OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition
     DurableCommit commit;  // earned coins survive a power cut
     store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kKillCoins);
   }
+  coinsEarned += kKillCoins;
 
   if (model && model->CoinAddObject.Get()) {
     SetActive(model->CoinAddObject, true);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "actors/fail_cause.h"
 #include "actors/player_controller.h"
 #include "gameplay/gameplay_model.h"
 #include "platform/core/routine.h"
@@ -42,6 +43,13 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   float farClipPlane = 100.0f;
   float enemyKillTime = 0.0f;
   bool isPlayerDead = false;
+  // What the fail window names: Destroyed unless a fall set another cause before the death.
+  FailCause failCause = FailCause::Destroyed;
+  // The run's tally for the level-complete window: kills, coins paid, and the real seconds
+  // played from the start to the end, pauses left out.
+  int coinsEarned = 0;
+  float playStartTime = -1.0f;
+  float playTime = 0.0f;
 
   // Hands the scene's whoosh to the rectangle tweeners.
   void Awake() override;
@@ -61,6 +69,9 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void Home();
   void LevelComplete();
   void LevelFail();
+  // A fail zone or the world's edge names the cause just before it takes the health; once the
+  // player is dead or the level has ended, the first cause stands.
+  void SetFailCause(FailCause cause);
   void LevelEndManager(GameObject* levelEndWindow);
   void FadeLevelComplete();
   void FadeInFadeOut(float duration);
@@ -101,6 +112,8 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void OnHolderDeath(DamageHolder& holder, const HitInfo& hit) override;
 
  private:
+  float pausedAt_ = -1.0f;  // real time of the pause under way, or -1
+  float pausedSeconds_ = 0.0f;
   // A call after real seconds, owned by this controller: dropped with the scene.
   void After(float seconds, std::function<void()> call);
   void SetTimeScale(float scale);

@@ -1,5 +1,6 @@
 // The level's flow: set-up, the objective, pause, the two endings and the buttons that leave.
 
+#include <algorithm>
 #include <string>
 
 #include "gameplay/gameplay_controller.h"
@@ -64,6 +65,13 @@ int SavedPlayerId(const PreferenceStore& store) {
   if (store.HasKey(pref_keys::kPlayerId)) return store.GetInt(pref_keys::kPlayerId, 0);
   const int robot = store.GetInt(pref_keys::kSelectedRat, 0);
   return robot >= 1 && robot <= pref_keys::kVehicleCount ? robot - 1 : 0;
+}
+
+// "1:05": minutes and seconds.
+std::string PlayTimeText(float seconds) {
+  const int total = static_cast<int>(std::max(seconds, 0.0f) + 0.5f);
+  const int s = total % 60;
+  return std::to_string(total / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 }  // namespace
@@ -243,6 +251,7 @@ void GameplayController::StartGame() {
   PlayClick();
   SetActive(model->UIObjective, false);
   SetTimeScale(1.0f);
+  if (playStartTime < 0.0f) playStartTime = GameTime().unscaledTime();
   ShowNormalBanner();
   if (AudioSource* tick = model->TypeWriterFX.Get()) tick->SetMute(true);
   Slam();
@@ -256,6 +265,7 @@ void GameplayController::Pause() {
   PlayClick();
   SetActive(model->UIPause, true);
   SetTimeScale(kStoppedTimeScale);
+  if (pausedAt_ < 0.0f) pausedAt_ = GameTime().unscaledTime();
   ShowRectangleBanner();
   AdsUtility::showAd(kPauseAdPlacement);
   ShowLaunchersHUD(false);
@@ -269,6 +279,8 @@ void GameplayController::Resume() {
   SetActive(model->UIPause, false);
   SetTimeScale(1.0f);
   ShowLaunchersHUD(true);
+  if (pausedAt_ >= 0.0f) pausedSeconds_ += GameTime().unscaledTime() - pausedAt_;
+  pausedAt_ = -1.0f;
 }
 
 void GameplayController::Next() {
@@ -307,7 +319,20 @@ void GameplayController::LevelComplete() {
     DurableCommit commit;
     store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kCompletionCoins);
   }
+  coinsEarned += kCompletionCoins;
+  if (playStartTime >= 0.0f) {
+    const float now = GameTime().unscaledTime();
+    const float paused = pausedSeconds_ + (pausedAt_ >= 0.0f ? now - pausedAt_ : 0.0f);
+    playTime = std::max(0.0f, now - playStartTime - paused);
+  }
   DesignEvent("USER_COMPLETED_LEVEL_" + LevelNumber(currentLevelID));
+  if (model) {
+    if (Text* coins = model->CompleteCoinsText.Get())
+      coins->text = "+" + std::to_string(coinsEarned);
+    if (Text* stats = model->CompleteStatsText.Get())
+      stats->text =
+          "Kills " + std::to_string(currentTargetKilled) + "     Time " + PlayTimeText(playTime);
+  }
 
   if (model) {
     if (Text* label = model->CompleteCongratulateText.Get();
@@ -347,6 +372,9 @@ void GameplayController::LevelFail() {
   if (isLevelEnd) return;
   isLevelEnd = true;
   DesignEvent("USER_FAILED_LEVEL_" + LevelNumber(currentLevelID));
+  if (const GameplayModel* model = gameplayModel.Get())
+    if (Text* message = model->FailMessageText.Get())
+      message->text = std::string(FailMessage(failCause));
   After(kFailWindowDelay, [this] {
     const GameplayModel* m = gameplayModel.Get();
     if (!m) return;
@@ -360,12 +388,21 @@ void GameplayController::LevelFail() {
   });
 }
 
+void GameplayController::SetFailCause(FailCause cause) {
+  if (isLevelEnd || isPlayerDead || currentHealth <= 0) return;
+  failCause = cause;
+}
+
 void GameplayController::LevelEndManager(GameObject* levelEndWindow) {
   ShowRectangleBanner();
   AdsUtility::showAd(kEndWindowAdPlacement);
   if (const GameplayModel* model = gameplayModel.Get())
     if (AudioSource* music = model->Music.Get()) music->Stop();
   if (levelEndWindow) levelEndWindow->SetActive(true);
+  // Every end window dims the level behind it, whatever the mode: when the death effect or the
+  // celebration left no camera drawing, the current form's shows the level again.
+  if (Camera::allCameras().empty())
+    if (Camera* camera = GetCurrentCamera(currentPlayerType)) camera->SetEnabled(true);
   SetTimeScale(kStoppedTimeScale);
 }
 

@@ -55,6 +55,7 @@ void WorldBounds::FixedUpdate() {
     if (failed_ || gameplay->currentHealth <= 0) return;
     failed_ = true;
     Log::Info(form->gameObject().Path() + " fell out of the world");
+    gameplay->SetFailCause(FailCause::LeftWorld);
     gameplay->TakeDamage(gameplay->currentHealth);
     return;
   }

@@ -495,6 +495,7 @@ TEST_F(GamePlaySceneTest, AFormBelowTheWorldFailsTheLevel) {
   // The death effect's 3 s, then the fail's 2 s.
   Seconds(5.5);
   EXPECT_TRUE(model->UILevelFail.Get()->activeSelf());
+  EXPECT_EQ(model->FailMessageText.Get()->text, "You left the world.");
 }
 
 }  // namespace

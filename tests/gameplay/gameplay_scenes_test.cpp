@@ -3,6 +3,8 @@
 // checkpoints, fail zones under openings), a transport route played by setting the form down in
 // its checkpoints, and falls into a pit and the river.
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -287,12 +289,19 @@ TEST_F(GameplayScenesTest, PassingTheCheckpointsOfARouteCompletesTheLevel) {
   Seconds(6.0);  // the celebration, then the window
   EXPECT_TRUE(model->UILevelComplete.Get()->activeSelf());
   EXPECT_FALSE(model->UILevelFail.Get()->activeSelf());
+  // The window tells the run: no kills on a route, the completion's coins, the time played.
+  EXPECT_EQ(model->CompleteCoinsText.Get()->text, "+1000");
+  EXPECT_THAT(model->CompleteStatsText.Get()->text, ::testing::StartsWith("Kills 0     Time 0:"));
 }
 
 // Off the road: a form that falls into a pit or the river dies there and the level fails.
 TEST_F(GameplayScenesTest, FallingIntoAPitOrTheRiverFailsTheLevel) {
-  const Vec3 drops[] = {{30.0f, -1.0f, 330.0f}, {-60.0f, -1.0f, 400.0f}};
-  for (const Vec3& at : drops) {
+  const struct {
+    Vec3 at;
+    const char* message;
+  } drops[] = {{{30.0f, -1.0f, 330.0f}, "You fell into a pit."},
+               {{-60.0f, -1.0f, 400.0f}, "You fell into the water."}};
+  for (const auto& [at, message] : drops) {
     SCOPED_TRACE(::testing::Message() << at.x << "," << at.z);
     LoadScene("Level1", 0);
     controller->StartGame();
@@ -306,6 +315,7 @@ TEST_F(GameplayScenesTest, FallingIntoAPitOrTheRiverFailsTheLevel) {
     Seconds(6.0);  // the death effect, then the fail steps
     EXPECT_TRUE(model->UILevelFail.Get()->activeSelf());
     EXPECT_FALSE(model->UILevelComplete.Get()->activeSelf());
+    EXPECT_EQ(model->FailMessageText.Get()->text, message);
   }
 }
 
