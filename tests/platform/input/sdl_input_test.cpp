@@ -3,6 +3,10 @@
 #include "platform/input/sdl_input.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/data/registry.h"
 #include "platform/input/on_screen_controls.h"
@@ -300,6 +304,34 @@ TEST_F(SdlInputTest, TheWheelScrollsTheScrollViewUnderThePointer) {
   wheel.wheel.y = -2;  // towards the player
   Feed(wheel);
   EXPECT_NEAR(scroll.horizontalNormalizedPosition(), 80.0f / 800.0f, 1e-4);
+}
+
+}  // namespace
+}  // namespace sb
+
+namespace sb {
+namespace {
+
+TEST(SdlGamepadMappings, AFileInSdlsDatabaseFormatAddsItsMappingsAndABadOneIsSaid) {
+  char pattern[] = "/tmp/sb-pads-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string file = dir + "/gamecontrollerdb.txt";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "# a player's own pad\n"
+        "03000000aaaa0000bbbb000000000000,Home-made Pad,a:b0,b:b1,x:b2,y:b3,"
+        "leftx:a0,lefty:a1,platform:Linux,\n",
+        f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(SdlInput::AddMappings(file), 1);
+  LogCapture log;
+  EXPECT_EQ(SdlInput::AddMappings(dir + "/missing.txt"), -1);
+  EXPECT_TRUE(log.AnyContaining("missing.txt can't be read"));
+  std::remove(file.c_str());
+  std::filesystem::remove(dir);
 }
 
 }  // namespace
