@@ -245,6 +245,30 @@ BENCHMARK(BM_AutoplayLevel)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A shipped gameplay scene loaded as a fresh install's game starts in it: files read and built,
+// every object's Awake and OnEnable, the navigation mesh (the shipped one) and the physics
+// world set up, then the first frame with the Start calls and the first fixed steps. The
+// game's own start (services, store) is in it too, and is small beside the scene.
+const char* const kShippedScenes[] = {"GamePlay", "Level1", "OpenWorld"};
+
+void BM_SceneLoadAndFirstFrame(benchmark::State& state) {
+  const std::string scene = kShippedScenes[state.range(0)];
+  state.SetLabel(scene);
+  for (auto _ : state) {
+    GameRun run(scene, "scene-load", true);
+    run.engine().RunFrames(1, kFrame);
+    state.PauseTiming();
+    run.app.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SceneLoadAndFirstFrame)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 std::filesystem::path ShiftbotBinary() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
   for (const auto& candidate : {self.parent_path().parent_path() / "src" / "app" / "shiftbot",
