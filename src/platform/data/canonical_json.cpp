@@ -25,7 +25,7 @@ constexpr std::string_view kInstanceKeys[] = {"prefab", "name", "layers", "trans
                                               "overrides"};
 constexpr std::string_view kTransformKeys[] = {"position", "euler", "scale"};
 constexpr std::string_view kOverrideKeys[] = {"active",    "tag",  "layer",     "transform",
-                                              "rect",      "components", "objects"};
+                                              "rect",      "components", "children", "objects"};
 constexpr std::string_view kClipKeys[] = {"length", "wrapMode", "tracks", "events"};
 constexpr std::string_view kTrackKeys[] = {"path", "property", "interpolation", "keys"};
 constexpr std::string_view kKeyKeys[] = {"time", "value"};
@@ -240,6 +240,10 @@ class Canonicalizer {
       if (k == "components" && v.is_array()) {
         Ordered list = Ordered::array();
         for (const auto& c : v) list.push_back(ComponentEntry(c, false));
+        out[k] = std::move(list);
+      } else if (k == "children" && v.is_array()) {
+        Ordered list = Ordered::array();
+        for (const auto& c : v) list.push_back(Node(c));
         out[k] = std::move(list);
       } else if (k == "transform" && v.is_object()) {
         out[k] = Transform(v, false);

@@ -149,7 +149,8 @@ std::string SchemaText() {
                      {"layer", LayerSchema()},
                      {"transform", SchemaRef("transform")},
                      {"rect", SchemaRef("rect")},
-                     {"components", components}}},
+                     {"components", components},
+                     {"children", {{"type", "array"}, {"items", SchemaRef("node")}}}}},
                    {"additionalProperties", false}};
   Json topOverride = override;
   topOverride["properties"]["objects"] = {

@@ -550,6 +550,14 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
       ReadRect(o, value, path);
     } else if (key == "components") {
       ReadComponents(o, value, path, true);
+    } else if (key == "children") {
+      // Added after the prefab's own children; depth counts from here, a prefab being shallow.
+      if (!value.is_array()) {
+        Error("\"children\" must be an array, found " + JsonTypeName(value));
+        continue;
+      }
+      const std::size_t first = o.transform().childCount();
+      for (std::size_t i = 0; i < value.size(); ++i) BuildNode(value[i], &o, path, first + i, 1);
     } else if (key == "objects" && top) {
       if (!value.is_object()) {
         Error("expected {\"Child/Path\": OVERRIDE, ...}, found " + JsonTypeName(value));
@@ -567,7 +575,7 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
       }
     } else {
       Error(std::string("unknown key (an override has active, tag, layer, transform, rect, "
-                        "components") +
+                        "components, children") +
             (top ? ", objects)" : ")"));
     }
   }

@@ -31,6 +31,7 @@
 //    "transform": {...} or "rect": {...},  replaces only the values given
 //    "components": [{"type": "Health", "enabled": false, "health": 50}],
 //                                         merged onto the instance's first Health
+//    "children": [OBJECT or INSTANCE, ...],  added after the prefab's own children
 //    "objects": {"Gun/Muzzle": OVERRIDE}} the same for objects inside the instance, by path
 //                                         relative to the instance root ("objects" not nested)
 //

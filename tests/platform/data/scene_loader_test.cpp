@@ -344,7 +344,9 @@ TEST_F(SceneLoaderTest, VariantsLayerTheirOverridesOnTheirBase) {
                   "objects": {"Arm": {"transform": {"scale": [2, 2, 2]}},
                               "Arm/Gun": {"components": [{"type": "Probe", "target": {"ref": "./Shield"}}]}}}})");
   Write("prefabs/robots/dark_red.json", R"({"prefab": "robots/red", "name": "DarkRed",
-    "overrides": {"objects": {"Shield": {"active": false},
+    "overrides": {"children": [{"name": "Cape", "components": [{"type": "Probe", "target": {"ref": "./Arm"}}]}],
+                  "objects": {"Shield": {"active": false},
+                              "Arm": {"children": [{"prefab": "robots/base", "name": "Drone"}]},
                               "Arm/Gun": {"components": [{"type": "Probe", "label": "dark"}]}}}})");
   Write("scenes/Arena.json", R"({"objects": [
     {"prefab": "robots/dark_red", "name": "P1", "transform": {"position": [0, 0, 5]},
@@ -365,6 +367,10 @@ TEST_F(SceneLoaderTest, VariantsLayerTheirOverridesOnTheirBase) {
   EXPECT_NEAR(Find("/P1/Arm")->transform().localScale().x, 2.0f, 1e-6f);
   EXPECT_NEAR(Find("/P1/Arm")->transform().localPosition().x, 1.0f, 1e-6f);
   EXPECT_NEAR(p1->transform().position().z, 5.0f, 1e-6f);
+  // Children a variant adds come after the base's own.
+  EXPECT_EQ(p1->transform().GetChild(2)->gameObject().name(), "Cape");
+  EXPECT_EQ(ProbeAt("/P1/Cape")->target.Get(), Find("/P1/Arm"));
+  EXPECT_EQ(ProbeAt("/P1/Arm/Drone")->target.Get(), Find("/P1/Arm/Drone/Arm/Gun"));
   // The base is untouched by its variants.
   EXPECT_EQ(Find("/Robot")->tag(), "Untagged");
   EXPECT_EQ(ProbeAt("/Robot")->count, 1);
@@ -539,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
               "child \"Lip\""},
         Broken{R"({"objects": [{"prefab": "crate", "overrides": {"activ": false}}]})",
                F "/Crate: overrides.activ: unknown key (an override has active, tag, layer, "
-                 "transform, rect, components, objects)"},
+                 "transform, rect, components, children, objects)"},
         Broken{R"({"objects": [{"prefab": "variants/orphan"}]})",
                "assets/prefabs/variants/orphan.json: /[0]: no prefab variants/gone "
                "(assets/prefabs/variants/gone.json is missing)"},
