@@ -251,6 +251,41 @@ TEST_F(GameplayScenesTest, EachRouteHasOneCheckpointPerFormInOrderWithMarkersAlo
   }
 }
 
+// A form standing on a bridge or a road over a river or a pit sinks a little into it on a hard
+// landing (a slam): a fail zone that reaches that close under the surface fails a level that was
+// being played right. (The river's used to reach 0.2 m under the bridge's deck.)
+TEST_F(GameplayScenesTest, NoFailZoneReachesJustUnderASurfaceAboveIt) {
+  constexpr float kSink = 0.5f;
+  for (const char* scene : {"Level1", "GamePlay", "OpenWorld"}) {
+    SCOPED_TRACE(scene);
+    LoadScene(scene);
+    std::vector<const Collider*> zones, solids;
+    engine.scenes().ForEachObject(false, [&](GameObject& o) {
+      const bool fails = o.GetComponent<LevelFailTrigger>() != nullptr;
+      for (const Collider* c : o.GetComponents<Collider>()) {
+        if (!c->enabled()) continue;
+        if (c->isTrigger && fails)
+          zones.push_back(c);
+        else if (!c->isTrigger && !o.GetComponent<Rigidbody>())
+          solids.push_back(c);
+      }
+      return true;
+    });
+    if (std::string(scene) == "Level1") EXPECT_GE(zones.size(), 10u);
+    for (const Collider* zone : zones) {
+      const Bounds z = zone->bounds();
+      for (const Collider* solid : solids) {
+        const Bounds s = solid->bounds();
+        const bool over = s.min.x < z.max.x && s.max.x > z.min.x && s.min.z < z.max.z &&
+                          s.max.z > z.min.z && s.max.y > z.max.y;
+        if (over)
+          EXPECT_LE(z.max.y, s.max.y - kSink) << zone->gameObject().Path() << " reaches under the "
+                                              << "top of " << solid->gameObject().Path();
+      }
+    }
+  }
+}
+
 TEST_F(GameplayScenesTest, OnlyTheChosenLevelsCheckpointsAreInPlay) {
   LoadScene("Level1", 3);
   for (int i = 0; i < 10; ++i)
