@@ -321,6 +321,27 @@ std::unique_ptr<FontFace> Font::Bake(int pixelSize) {
                                     (height + kWhiteRows / 2.0f) / fullHeight);
 }
 
+std::unique_ptr<FontFace> Font::Metrics(int pixelSize) const {
+  pixelSize = std::clamp(pixelSize, 4, kMaxPixelSize);
+  const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(pixelSize));
+  std::vector<Glyph> glyphs;
+  std::vector<uint32_t> codes;
+  for (const Range& r : kRanges) {
+    for (int i = 0; i < r.count; ++i) {
+      const int code = static_cast<int>(r.first) + i;
+      int advance = 0, bearing = 0;
+      stbtt_GetCodepointHMetrics(&info_->font, code, &advance, &bearing);
+      const float a = advance * scale;
+      glyphs.push_back({0, 0, 0, 0, 0, 0, 0, 0, a});
+      codes.push_back(static_cast<uint32_t>(code));
+    }
+  }
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
+  return std::make_unique<FontFace>(pixelSize, 0, std::move(glyphs), std::move(codes),
+                                    ascent * scale, -descent * scale, gap * scale, 0.0f, 0.0f);
+}
+
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {

@@ -75,6 +75,8 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   FontFace& Face(int pixelSize);  // 4..128
+  // The same face's metrics without an atlas (texture 0): layout and measuring need no GL.
+  std::unique_ptr<FontFace> Metrics(int pixelSize) const;
 
  private:
   Font() = default;
