@@ -105,15 +105,19 @@ void EffectEvent::StartDisableCollider() {
 }
 
 SB_REGISTER(EffectEvent) {
-  t.Field("CharacterEffect", &EffectEvent::CharacterEffect)
-      .Field("CharacterAttachPoint", &EffectEvent::CharacterAttachPoint)
+  t.Field("CharacterEffect", &EffectEvent::CharacterEffect, "shown by ActivateCharacterEffect")
+      .Field("CharacterAttachPoint", &EffectEvent::CharacterAttachPoint,
+             "where the character effect shows")
       .Field("CharacterEffect2", &EffectEvent::CharacterEffect2)
       .Field("CharacterAttachPoint2", &EffectEvent::CharacterAttachPoint2)
-      .Field("Effect", &EffectEvent::Effect)
-      .Field("AttachPoint", &EffectEvent::AttachPoint)
-      .Field("AdditionalEffect", &EffectEvent::AdditionalEffect)
-      .Field("AdditionalEffectAttachPoint", &EffectEvent::AdditionalEffectAttachPoint)
-      .Field("FlyingEffectTemplate", &EffectEvent::FlyingEffectTemplate)
+      .Field("Effect", &EffectEvent::Effect, "copied at AttachPoint by ActivateEffect")
+      .Field("AttachPoint", &EffectEvent::AttachPoint, "where the effect appears")
+      .Field("AdditionalEffect", &EffectEvent::AdditionalEffect,
+             "shown by ActivateAdditionalEffect")
+      .Field("AdditionalEffectAttachPoint", &EffectEvent::AdditionalEffectAttachPoint,
+             "where the additional effect shows")
+      .Field("FlyingEffectTemplate", &EffectEvent::FlyingEffectTemplate,
+             "copied above AttachPoint by ActivateFlyingEffect")
       .Field("Sprint", &EffectEvent::Sprint)
       .Handler("ActivateEffect", &EffectEvent::ActivateEffect)
       .Handler("ActivateFlyingEffect", &EffectEvent::ActivateFlyingEffect)

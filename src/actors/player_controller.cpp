@@ -7,7 +7,7 @@ namespace sb {
 
 void RecordFields<PlayerGroup>::Describe(RecordBuilder<PlayerGroup>& r) {
   r.Field("duration", &PlayerGroup::duration, "seconds the transformation lasts")
-      .Field("playerType", &PlayerGroup::playerType)
+      .Field("playerType", &PlayerGroup::playerType, "the form turned into")
       .Field("playerObject", &PlayerGroup::playerObject, "shown while the transformation plays")
       .Field("OffSet", &PlayerGroup::OffSet);
 }
@@ -53,18 +53,24 @@ void PlayerController::ResetWeaponSystem(GameObject* Enemy) {
 }
 
 SB_REGISTER(PlayerController) {
-  t.Field("playerIndex", &PlayerController::playerIndex)
-      .Field("playerType", &PlayerController::playerType)
-      .Field("transformationGroups", &PlayerController::transformationGroups)
-      .Field("Weapons", &PlayerController::Weapons)
+  t.Field("playerIndex", &PlayerController::playerIndex,
+          "which robot this form belongs to (0 for the first)")
+      .Field("playerType", &PlayerController::playerType, "which form this is")
+      .Field("transformationGroups", &PlayerController::transformationGroups,
+             "the forms it can turn into, with their transformations")
+      .Field("Weapons", &PlayerController::Weapons, "the form's launchers")
       .Field("materialGroups", &PlayerController::materialGroups, "indexed by playerIndex")
-      .Field("playerRenderers", &PlayerController::playerRenderers)
-      .Field("groundSlamParticle", &PlayerController::groundSlamParticle)
-      .Field("jumpEndParticle", &PlayerController::jumpEndParticle)
-      .Field("playerDeath", &PlayerController::playerDeath)
-      .Field("missileFireButton", &PlayerController::missileFireButton)
-      .Field("isRoll", &PlayerController::isRoll)
-      .Field("rollButton", &PlayerController::rollButton)
+      .Field("playerRenderers", &PlayerController::playerRenderers,
+             "renderers that take the robot's skin")
+      .Field("groundSlamParticle", &PlayerController::groundSlamParticle,
+             "shown when the form lands a ground slam")
+      .Field("jumpEndParticle", &PlayerController::jumpEndParticle, "shown when a jump lands")
+      .Field("playerDeath", &PlayerController::playerDeath, "shown when the form dies")
+      .Field("missileFireButton", &PlayerController::missileFireButton,
+             "the on-screen missile button, shown with this form")
+      .Field("isRoll", &PlayerController::isRoll, "the form can roll")
+      .Field("rollButton", &PlayerController::rollButton,
+             "the on-screen roll button, shown with this form")
       .Handler("SetPlayerMaterial", &PlayerController::SetPlayerMaterial);
 }
 

@@ -42,14 +42,17 @@ int ModeController::GetLevelCount() const {
 }
 
 SB_REGISTER(LevelModel) {
-  t.Field("levelObjective", &LevelModel::levelObjective)
+  t.Field("levelObjective", &LevelModel::levelObjective, "the objective text the level opens with")
       .Field("spawnTransform", &LevelModel::spawnTransform,
              "rewritten at run time with the next form's pose")
-      .Field("players", &LevelModel::players)
-      .Field("targetEnemyCount", &LevelModel::targetEnemyCount)
-      .Field("bossEnemyCount", &LevelModel::bossEnemyCount)
-      .Field("maximumEnemiesAtATime", &LevelModel::maximumEnemiesAtATime)
-      .Field("EnemyHealth", &LevelModel::EnemyHealth);
+      .Field("players", &LevelModel::players, "the forms the player may take in this level")
+      .Field("targetEnemyCount", &LevelModel::targetEnemyCount,
+             "enemies to kill to finish the level")
+      .Field("bossEnemyCount", &LevelModel::bossEnemyCount,
+             "bosses among them, besides the target count")
+      .Field("maximumEnemiesAtATime", &LevelModel::maximumEnemiesAtATime,
+             "enemies alive at once at most")
+      .Field("EnemyHealth", &LevelModel::EnemyHealth, "health each enemy starts with");
 }
 
 SB_REGISTER(LevelController) { t.Field("levelModel", &LevelController::levelModel); }

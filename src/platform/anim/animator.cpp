@@ -243,11 +243,12 @@ std::string FieldCodec<AnimatorState>::Dump(const AnimatorState& v) {
 }
 
 SB_REGISTER(Animator) {
-  t.Field("states", &Animator::states)
-      .Field("parameters", &Animator::parameters)
-      .Field("defaultState", &Animator::defaultState)
-      .Field("speed", &Animator::speed)
-      .Field("transitionDuration", &Animator::transitionDuration)
+  t.Field("states", &Animator::states, "its states: a motion each, one playing at a time")
+      .Field("parameters", &Animator::parameters, "named true/false values that pick the state")
+      .Field("defaultState", &Animator::defaultState, "the state it starts in")
+      .Field("speed", &Animator::speed, "playback speed of every state; 1 as made")
+      .Field("transitionDuration", &Animator::transitionDuration,
+             "seconds one state fades into the next")
       .Handler("Play", &Animator::Play)
       .DumpState(&DumpAnimator);
 }

@@ -39,24 +39,32 @@ SB_REGISTER(Launcher) {
 }
 
 void Launcher::Describe(TypeBuilder<Launcher>& t) {
-  t.Field("projectile", &Launcher::projectile)
-      .Field("muzzles", &Launcher::muzzles)
-      .Field("fireRate", &Launcher::fireRate)
-      .Field("shooter", &Launcher::shooter)
-      .Field("muzzleEffect", &Launcher::muzzleEffect)
-      .Field("muzzleEffectLifetime", &Launcher::muzzleEffectLifetime)
-      .Field("fireSound", &Launcher::fireSound)
-      .Field("targetTag", &Launcher::targetTag)
-      .Field("lockRange", &Launcher::lockRange)
-      .Field("lockAngle", &Launcher::lockAngle)
-      .Field("lockTime", &Launcher::lockTime)
-      .Field("showHUD", &Launcher::showHUD)
-      .Field("crosshair", &Launcher::crosshair)
-      .Field("aimMarker", &Launcher::aimMarker)
-      .Field("lockMarker", &Launcher::lockMarker)
-      .Field("crosshairDistance", &Launcher::crosshairDistance)
-      .Field("aimCamera", &Launcher::aimCamera)
-      .Field("aimFieldOfView", &Launcher::aimFieldOfView)
+  t.Field("projectile", &Launcher::projectile, "the template each shot copies")
+      .Field("muzzles", &Launcher::muzzles,
+             "where shots leave, taking turns; none: the launcher itself")
+      .Field("fireRate", &Launcher::fireRate, "shots per second at most; 0 or less: no limit")
+      .Field("shooter", &Launcher::shooter,
+             "what its shots never hit; none: the nearest body above it")
+      .Field("muzzleEffect", &Launcher::muzzleEffect, "shown at the muzzle with each shot")
+      .Field("muzzleEffectLifetime", &Launcher::muzzleEffectLifetime,
+             "seconds the muzzle effect stays")
+      .Field("fireSound", &Launcher::fireSound, "played on the object's AudioSource with each shot")
+      .Field("targetTag", &Launcher::targetTag, "tag of what it locks on to; empty: no lock-on")
+      .Field("lockRange", &Launcher::lockRange, "metres within which a target can be locked")
+      .Field("lockAngle", &Launcher::lockAngle,
+             "degrees off its forward within which a target can be locked")
+      .Field("lockTime", &Launcher::lockTime,
+             "seconds a target must stay in range and angle to be locked")
+      .Field("showHUD", &Launcher::showHUD, "shows its crosshair and markers")
+      .Field("crosshair", &Launcher::crosshair, "the crosshair widget")
+      .Field("aimMarker", &Launcher::aimMarker, "the widget over a target while the lock builds")
+      .Field("lockMarker", &Launcher::lockMarker, "the widget over the locked target")
+      .Field("crosshairDistance", &Launcher::crosshairDistance,
+             "metres ahead of the muzzle the crosshair marks")
+      .Field("aimCamera", &Launcher::aimCamera,
+             "the camera markers are placed for; none: they only show and hide")
+      .Field("aimFieldOfView", &Launcher::aimFieldOfView,
+             "that camera's vertical view angle, in degrees")
       .Handler("Shoot", &Launcher::Shoot)
       .Handler("Unlock", &Launcher::Unlock)
       .Handler("ShowHUD", &Launcher::ShowHUD)

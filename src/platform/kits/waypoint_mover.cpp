@@ -41,11 +41,12 @@ SB_REGISTER(WaypointMover) {
 }
 
 void WaypointMover::Describe(TypeBuilder<WaypointMover>& t) {
-  t.Field("waypoints", &WaypointMover::waypoints)
-      .Field("speed", &WaypointMover::speed)
-      .Field("loopType", &WaypointMover::loopType)
-      .Field("faceMotion", &WaypointMover::faceMotion)
-      .Field("turnSpeed", &WaypointMover::turnSpeed)
+  t.Field("waypoints", &WaypointMover::waypoints, "the transforms it moves through, in order")
+      .Field("speed", &WaypointMover::speed, "metres per second of game time")
+      .Field("loopType", &WaypointMover::loopType,
+             "after the last waypoint: Loop back to the first, PingPong, or stop (Once)")
+      .Field("faceMotion", &WaypointMover::faceMotion, "turns the object to face where it goes")
+      .Field("turnSpeed", &WaypointMover::turnSpeed, "degrees per second of that turn; 0: at once")
       .Handler("Pause", &WaypointMover::Pause)
       .Handler("Resume", &WaypointMover::Resume)
       .DumpState(&DumpWaypointMover);
