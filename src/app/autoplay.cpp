@@ -6,6 +6,7 @@
 #include <set>
 
 #include "actors/form_checkpoint.h"
+#include "actors/level_fail_trigger.h"
 #include "actors/patrol.h"
 #include "actors/player_controller.h"
 #include "app/app.h"
@@ -18,6 +19,7 @@
 #include "platform/core/random.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 
@@ -142,6 +144,33 @@ std::optional<std::size_t> RoamMarker(const Vec3& player, const std::vector<Vec3
   return best;
 }
 
+std::optional<ZoneAhead> FailZoneAhead(const Vec3& position, const Vec3& direction, float lookAhead,
+                                       const std::vector<Bounds>& zones, float margin,
+                                       const std::function<bool(const Vec3&)>& bridged) {
+  const Vec3 dir = Flat(direction);
+  if (glm::length(dir) < 1e-4f) return std::nullopt;
+  const Vec3 step = glm::normalize(dir);
+  // Along the way in one-metre steps; the first zone met is the one to turn from.
+  for (float d = 0.0f; d <= lookAhead; d += 1.0f) {
+    const Vec3 p = position + step * d;
+    for (const Bounds& z : zones) {
+      if (p.x < z.min.x - margin || p.x > z.max.x + margin || p.z < z.min.z - margin ||
+          p.z > z.max.z + margin)
+        continue;
+      // The zone's own point nearest to p, a little inside its edge.
+      const float inset = 0.5f;
+      const Vec3 q(
+          std::clamp(p.x, std::min(z.min.x + inset, z.max.x), std::max(z.max.x - inset, z.min.x)),
+          z.max.y,
+          std::clamp(p.z, std::min(z.min.z + inset, z.max.z), std::max(z.max.z - inset, z.min.z)));
+      if (bridged(q)) continue;
+      const Vec3 centre = (z.min + z.max) * 0.5f;
+      return ZoneAhead{d, HeadingError(step, centre - position) > 0.0f ? -1.0f : 1.0f};
+    }
+  }
+  return std::nullopt;
+}
+
 std::string SummaryLine(const RunSummary& s) {
   char times[64];
   std::snprintf(times, sizeof times, "real=%.2f game=%.2f", s.real, s.game);
@@ -170,6 +199,9 @@ constexpr float kFlyHeight = 10.0f;       // over the target, inside the launche
 constexpr float kStuckDistance = 1.0f;    // metres a moving form makes in kStuckSeconds
 constexpr double kStuckSeconds = 4.0;
 constexpr double kUnstickSeconds = 1.5;
+constexpr float kZoneMargin = 4.0f;       // metres kept between a form and a fail zone
+constexpr float kDriveLookAhead = 14.0f;  // how far ahead a car watches for a fail zone
+constexpr float kZoneSeconds = 1.5f;      // of a car's way watched for a fail zone
 
 bool IsPlay(const GameplayController& c) {
   return c.gameplayModel && !c.isLevelEnd && !c.isPlayerDead;
@@ -248,6 +280,7 @@ RunSummary Autoplay::PlayOne(int run) {
         nextJump_ = GameNow() + 5.0;
         nextMissile_ = GameNow();
         progressFrom_ = Vec3(1e9f);
+        lastPositionTime_ = -1.0;
         progressSince_ = GameNow();
         healthBefore_ = controller->currentHealth;
         unstickUntil_ = -1.0;
@@ -255,6 +288,12 @@ RunSummary Autoplay::PlayOne(int run) {
         engine_.scenes().ForEachObject(true, [&](GameObject& o) {
           for (FormCheckpoint* cp : o.GetComponents<FormCheckpoint>())
             checkpoints_.emplace_back(cp);
+          return true;
+        });
+        failZones_.clear();
+        engine_.scenes().ForEachObject(true, [&](GameObject& o) {
+          if (o.GetComponent<LevelFailTrigger>())
+            if (Collider* collider = o.GetComponent<Collider>()) failZones_.emplace_back(collider);
           return true;
         });
         markers_.clear();
@@ -521,6 +560,26 @@ void Autoplay::PlayStep(GameplayController& c) {
       goal = markers[*m];
   }
 
+  std::vector<Bounds>& zones = failZoneBounds_;
+  zones.clear();
+  for (const Ref<Collider>& z : failZones_)
+    if (const Collider* collider = z.Get(); collider && collider->isActiveAndEnabled())
+      zones.push_back(collider->bounds());
+
+  // Over a zone, anything solid just above its top is ground to drive on.
+  const auto bridged = [](const Vec3& point) {
+    return Physics::Raycast(point + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 3.0f,
+                            kAllLayers, false)
+        .has_value();
+  };
+  const double now = GameNow();
+  const float speed = lastPositionTime_ >= 0.0 && now > lastPositionTime_
+                          ? glm::length(Flat(position - lastPosition_)) /
+                                static_cast<float>(now - lastPositionTime_)
+                          : 0.0f;
+  lastPosition_ = position;
+  lastPositionTime_ = now;
+
   // Move: walking forms move relative to their camera, the others steer.
   Vec2 axes(0.0f);
   if (goal) {
@@ -552,12 +611,30 @@ void Autoplay::PlayStep(GameplayController& c) {
     } else if (GameNow() - progressSince_ > kStuckSeconds) {
       unstickUntil_ = GameNow() + kUnstickSeconds;
       unstickSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1.0f : -1.0f;
+      // A car backing off into something drives out forward instead, and either way turns
+      // its nose toward a goal within its guns' reach as it goes.
+      unstickThrottle_ = axes.y < 0.0f ? 1.0f : -1.0f;
+      if (!walks && distance < kFireDistance) {
+        const float turn = HeadingError(body.forward(), to) < 0.0f ? -1.0f : 1.0f;
+        unstickSide_ = unstickThrottle_ > 0.0f ? turn : -turn;
+      }
       progressFrom_ = position;
       progressSince_ = unstickUntil_;
       controls_.Jump();
     }
     if (GameNow() < unstickUntil_)
-      axes = walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, -1.0f);
+      axes = walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, unstickThrottle_);
+    // A car heading for a fail zone turns away from it (backing, the wheel turns the other way).
+    // It looks as far ahead as it goes in kZoneSeconds, and brakes when the zone is close.
+    if (c.currentPlayerType == PlayerType::Car) {
+      const float way = axes.y < 0.0f ? -1.0f : 1.0f;
+      const float lookAhead = std::max(kDriveLookAhead, speed * kZoneSeconds);
+      if (const auto zone = FailZoneAhead(position, body.forward() * way, lookAhead, zones,
+                                          kZoneMargin, bridged)) {
+        axes.x = zone->turn * way;
+        if (zone->distance < speed * kZoneSeconds * 0.5f) axes.y = -way;
+      }
+    }
   }
   controls_.Axes(axes);
 

@@ -35,6 +35,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics_types.h"
 
 namespace sb {
 
@@ -91,6 +92,18 @@ std::optional<std::size_t> Nearest(const Vec3& from, const std::vector<Vec3>& po
 // already lies in that band (stay and let the spawner use it) or when there is no marker.
 std::optional<std::size_t> RoamMarker(const Vec3& player, const std::vector<Vec3>& markers,
                                       float minRadius, float maxRadius);
+
+// A fail zone met on the way: how far ahead, and the way to turn from its centre (+1 right).
+struct ZoneAhead {
+  float distance = 0.0f;
+  float turn = 0.0f;
+};
+// Whether a form going from position along direction (on the ground plane) comes within margin
+// of one of the zones' ground footprints within lookAhead metres, where that footprint is open:
+// bridged(point) says whether solid ground covers a point of a zone (a bridge over water).
+std::optional<ZoneAhead> FailZoneAhead(const Vec3& position, const Vec3& direction, float lookAhead,
+                                       const std::vector<Bounds>& zones, float margin,
+                                       const std::function<bool(const Vec3&)>& bridged);
 
 struct RunSummary {
   int run = 0;
@@ -174,10 +187,15 @@ class Autoplay {
   int healthBefore_ = 0;  // the shared health a frame ago
   double unstickUntil_ = -1.0;
   float unstickSide_ = 1.0f;
+  float unstickThrottle_ = -1.0f;  // a held-up car's way out: back, or forward after backing
   std::vector<Ref<FormCheckpoint>> checkpoints_;  // of the level being played
   std::vector<Ref<Collider>> markers_;            // the spawner's enemy markers, likewise
+  std::vector<Ref<Collider>> failZones_;          // where a form loses the level at once
   // Each frame's positions of enemies, markers and checkpoints, kept to reuse their memory.
   std::vector<Vec3> enemies_, markerPositions_, checkpointPositions_;
+  std::vector<Bounds> failZoneBounds_;
+  Vec3 lastPosition_{0.0f};  // the form's position at the last step, for its speed
+  double lastPositionTime_ = -1.0;
 };
 
 class App;

@@ -102,6 +102,40 @@ TEST(AutoplayTargets, RoamTowardAMarkerTheSpawnerCanUse) {
   EXPECT_EQ(RoamMarker(player, {}, 8.0f, 20.0f), std::nullopt);
 }
 
+// A 20 m pit centred 30 m ahead (+z), its near edge at z = 20.
+TEST(AutoplayTargets, FailZoneAheadOnlyWhereItIsOpen) {
+  const std::vector<Bounds> pit = {{{-8, -5, 20}, {12, -0.5f, 40}}};
+  const auto open = [](const Vec3&) { return false; };
+  const Vec3 start(0.0f), ahead(0, 0, 1);
+  // Met 4 m before its edge (the margin); its centre lies right of the way, so turn left.
+  const auto met = FailZoneAhead(start, ahead, 30.0f, pit, 4.0f, open);
+  ASSERT_TRUE(met);
+  EXPECT_FLOAT_EQ(met->distance, 16.0f);
+  EXPECT_FLOAT_EQ(met->turn, -1.0f);
+  // Out of sight, behind, or passed by more than the margin: nothing to avoid.
+  EXPECT_FALSE(FailZoneAhead(start, ahead, 10.0f, pit, 4.0f, open));
+  EXPECT_FALSE(FailZoneAhead(start, {0, 0, -1}, 30.0f, pit, 4.0f, open));
+  EXPECT_FALSE(FailZoneAhead({20, 0, 0}, ahead, 60.0f, pit, 4.0f, open));
+  EXPECT_FALSE(FailZoneAhead(start, Vec3(0.0f), 30.0f, pit, 4.0f, open));
+  // Going past its left side within the margin: turn right, away from it.
+  const auto beside = FailZoneAhead({15, 0, 0}, ahead, 30.0f, pit, 4.0f, open);
+  ASSERT_TRUE(beside);
+  EXPECT_FLOAT_EQ(beside->turn, 1.0f);
+  // Bridged over (a deck over water) it is ground to drive on; asked at the zone's own points.
+  std::vector<Vec3> asked;
+  const auto bridge = [&](const Vec3& p) {
+    asked.push_back(p);
+    return true;
+  };
+  EXPECT_FALSE(FailZoneAhead(start, ahead, 30.0f, pit, 4.0f, bridge));
+  ASSERT_FALSE(asked.empty());
+  for (const Vec3& p : asked) {
+    EXPECT_GE(p.z, 20.0f);
+    EXPECT_LE(p.z, 40.0f);
+    EXPECT_FLOAT_EQ(p.y, -0.5f);
+  }
+}
+
 TEST(AutoplaySummary, OneLineWithEveryField) {
   RunSummary s;
   s.run = 3;
