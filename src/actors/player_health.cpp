@@ -12,7 +12,8 @@ void PlayerHealth::ApplyDamage(int damage) {
 }
 
 SB_REGISTER(PlayerHealth) {
-  t.Field("HP", &PlayerHealth::HP).Handler("ApplyDamage", &PlayerHealth::ApplyDamage);
+  t.Field("HP", &PlayerHealth::HP, "the form's health; set when the form spawns")
+      .Handler("ApplyDamage", &PlayerHealth::ApplyDamage);
 }
 
 }  // namespace sb

@@ -12,9 +12,9 @@ void Rotate::Update() {
 }
 
 SB_REGISTER(Rotate) {
-  t.Field("rot", &Rotate::rot)
-      .Field("speed", &Rotate::speed)
-      .Field("stopped", &Rotate::stopped)
+  t.Field("rot", &Rotate::rot, "degrees per second about each own axis, times speed")
+      .Field("speed", &Rotate::speed, "multiplies rot")
+      .Field("stopped", &Rotate::stopped, "starts without spinning")
       .Handler("StopRotation", &Rotate::StopRotation);
 }
 

@@ -34,7 +34,8 @@ void TimedDestroy::OnEnable() {
 }
 
 SB_REGISTER(TimedDestroy) {
-  t.Field("timeToDestroy", &TimedDestroy::timeToDestroy);
+  t.Field("timeToDestroy", &TimedDestroy::timeToDestroy,
+          "seconds of game time from becoming active to removal");
 }
 
 }  // namespace sb

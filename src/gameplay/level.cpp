@@ -55,7 +55,9 @@ SB_REGISTER(LevelModel) {
       .Field("EnemyHealth", &LevelModel::EnemyHealth, "health each enemy starts with");
 }
 
-SB_REGISTER(LevelController) { t.Field("levelModel", &LevelController::levelModel); }
+SB_REGISTER(LevelController) {
+  t.Field("levelModel", &LevelController::levelModel, "the level's data");
+}
 SB_REGISTER(ModeModel) {
   t.Field("levelControllers", &ModeModel::levelControllers, "in level-index order");
 }

@@ -33,9 +33,9 @@ SB_REGISTER(OnScreenStick) {
 }
 
 SB_REGISTER(OnScreenButton) {
-  t.Field("buttonName", &OnScreenButton::buttonName)
-      .Field("onPress", &OnScreenButton::onPress)
-      .Field("onRelease", &OnScreenButton::onRelease)
+  t.Field("buttonName", &OnScreenButton::buttonName, "the named button it holds down while pressed")
+      .Field("onPress", &OnScreenButton::onPress, "handlers called when pressed")
+      .Field("onRelease", &OnScreenButton::onRelease, "handlers called when let go")
       .DumpState(&DumpButton);
 }
 

@@ -68,7 +68,8 @@ ShapeDesc MeshCollider::Describe() const {
 // Fields declared on Collider itself are named through the concrete type.
 template <class T>
 void TriggerField(TypeBuilder<T>& t) {
-  t.template Field<ShapeField<bool>>("isTrigger", &T::isTrigger);
+  t.template Field<ShapeField<bool>>("isTrigger", &T::isTrigger,
+                                     "reports what enters and leaves instead of blocking");
 }
 
 SB_REGISTER(BoxCollider) {

@@ -22,8 +22,10 @@ SB_REGISTER(Canvas) {
       .Field("planeDistance", &Canvas::planeDistance, "from the camera, for ScreenSpaceCamera")
       .Field("worldCamera", &Canvas::worldCamera, "the camera's object, for ScreenSpaceCamera")
       .Field("sortingOrder", &Canvas::sortingOrder, "higher draws on top")
-      .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+      .Field("referenceResolution", &Canvas::referenceResolution,
+             "the size the layout is made for, scaled to the window")
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight,
+             "0: scale by width, 1: by height, between: a mix");
 }
 
 namespace {

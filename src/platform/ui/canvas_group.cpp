@@ -38,7 +38,8 @@ void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
   t.Field("alpha", &CanvasGroup::alpha_, "opacity of everything below, 0 to 1")
       .Field("interactable", &CanvasGroup::interactable, "its widgets take input")
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts, "it catches pointer input")
-      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups,
+             "groups above have no say over it")
       .DumpState(&DumpCanvasGroup);
 }
 

@@ -38,7 +38,7 @@ SB_REGISTER(Image) {
 void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("sprite", &Image::sprite, "the picture drawn (assets/textures/); none: a plain rectangle")
       .Field<Vec4>("color", &Image::color)
-      .Field<bool>("raycastTarget", &Image::raycastTarget)
+      .Field<bool>("raycastTarget", &Image::raycastTarget, "catches pointer input")
       .Field("imageType", &Image::type,
              "Simple or Filled")  // "type" names the component in scene files
       .Field("fillMethod", &Image::fillMethod,

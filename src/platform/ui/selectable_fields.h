@@ -20,9 +20,9 @@ struct RecordFields<ColorBlock> {
 template <class T>
 void DescribeSelectable(TypeBuilder<T>& t) {
   // The members are Selectable's: name the field type so they convert to members of T.
-  t.template Field<bool>("interactable", &T::interactable)
-      .template Field<ColorBlock>("colors", &T::colors)
-      .template Field<Ref<Graphic>>("targetGraphic", &T::targetGraphic);
+  t.template Field<bool>("interactable", &T::interactable, "takes the player's input")
+      .template Field<ColorBlock>("colors", &T::colors, "the target graphic's tint in each state")
+      .template Field<Ref<Graphic>>("targetGraphic", &T::targetGraphic, "the graphic tinted");
 }
 
 }  // namespace sb

@@ -27,7 +27,7 @@ SB_REGISTER(Text) {
       .Field("fontSize", &Text::fontSize, "in canvas pixels")
       .Field("alignment", &Text::alignment, "where the text sits in its rect")
       .Field<Vec4>("color", &Text::color)
-      .Field<bool>("raycastTarget", &Text::raycastTarget)
+      .Field<bool>("raycastTarget", &Text::raycastTarget, "catches pointer input")
       .DumpState(&DumpText);
 }
 
