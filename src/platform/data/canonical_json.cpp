@@ -153,7 +153,7 @@ class Canonicalizer {
       }
       if (k == "active" && v == true) continue;
       if (k == "tag" && v == "Untagged") continue;
-      if (k == "layer" && (v == 0 || v == "Default")) continue;
+      if (k == "layer" && v == 0) continue;  // "Default" may be the file's own name
       if (k == "transform" && v.is_object()) {
         Ordered t = Transform(v, true);
         if (!t.empty()) out[k] = std::move(t);

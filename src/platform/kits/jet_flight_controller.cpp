@@ -26,25 +26,36 @@ SB_REGISTER(JetFlightController) {
 }
 
 void JetFlightController::Describe(TypeBuilder<JetFlightController>& t) {
-  t.Field("cruiseSpeed", &JetFlightController::cruiseSpeed)
-      .Field("maxSpeed", &JetFlightController::maxSpeed)
-      .Field("speedUpRate", &JetFlightController::speedUpRate)
-      .Field("slowDownRate", &JetFlightController::slowDownRate)
-      .Field("pitchSpeed", &JetFlightController::pitchSpeed)
-      .Field("rollSpeed", &JetFlightController::rollSpeed)
-      .Field("yawSpeed", &JetFlightController::yawSpeed)
-      .Field("yaw", &JetFlightController::yaw)
-      .Field("SimpleControl", &JetFlightController::SimpleControl)
-      .Field("maxBankAngle", &JetFlightController::maxBankAngle)
-      .Field("maxPitchAngle", &JetFlightController::maxPitchAngle)
-      .Field("HP", &JetFlightController::HP)
-      .Field("inputEnabled", &JetFlightController::inputEnabled)
-      .Field("horizontalAxis", &JetFlightController::horizontalAxis)
-      .Field("verticalAxis", &JetFlightController::verticalAxis)
-      .Field("fireButton", &JetFlightController::fireButton)
-      .Field("switchWeaponButton", &JetFlightController::switchWeaponButton)
-      .Field("boostKey", &JetFlightController::boostKey)
-      .Field("viewKey", &JetFlightController::viewKey)
+  t.Field("cruiseSpeed", &JetFlightController::cruiseSpeed, "metres per second it settles back to")
+      .Field("maxSpeed", &JetFlightController::maxSpeed, "metres per second while boosting")
+      .Field("speedUpRate", &JetFlightController::speedUpRate,
+             "m/s^2 towards maxSpeed while boosting")
+      .Field("slowDownRate", &JetFlightController::slowDownRate, "m/s^2 back to cruiseSpeed")
+      .Field("pitchSpeed", &JetFlightController::pitchSpeed,
+             "degrees per second of pitch at full stick")
+      .Field("rollSpeed", &JetFlightController::rollSpeed,
+             "degrees per second of roll at full stick")
+      .Field("yawSpeed", &JetFlightController::yawSpeed,
+             "degrees per second of heading at full stick")
+      .Field("yaw", &JetFlightController::yaw,
+             "the heading control, in degrees; the jet turns by what it grows")
+      .Field("SimpleControl", &JetFlightController::SimpleControl,
+             "keeps level, banking and pitching only so far, easing back")
+      .Field("maxBankAngle", &JetFlightController::maxBankAngle,
+             "degrees of bank at most with SimpleControl")
+      .Field("maxPitchAngle", &JetFlightController::maxPitchAngle,
+             "degrees of pitch at most with SimpleControl")
+      .Field("HP", &JetFlightController::HP, "hit points")
+      .Field("inputEnabled", &JetFlightController::inputEnabled,
+             "reads the player's input when no player controller does")
+      .Field("horizontalAxis", &JetFlightController::horizontalAxis,
+             "the named axis that rolls and turns")
+      .Field("verticalAxis", &JetFlightController::verticalAxis, "the named axis that pitches")
+      .Field("fireButton", &JetFlightController::fireButton, "the named button that fires, held")
+      .Field("switchWeaponButton", &JetFlightController::switchWeaponButton,
+             "the named button that switches weapons")
+      .Field("boostKey", &JetFlightController::boostKey, "the key held to boost")
+      .Field("viewKey", &JetFlightController::viewKey, "the key that switches the view")
       .Field("view", &JetFlightController::view, "a view that follows this jet sets itself here")
       .Field("weapons", &JetFlightController::weapons, "found on the object when none")
       .Handler("TakeDamage", &JetFlightController::TakeDamage)

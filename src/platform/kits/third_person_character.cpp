@@ -49,29 +49,38 @@ SB_REGISTER(ThirdPersonCharacter) {
 
 void ThirdPersonCharacter::Describe(TypeBuilder<ThirdPersonCharacter>& t) {
   DescribeHealth(t);
-  t.Field("walkSpeed", &ThirdPersonCharacter::walkSpeed)
-      .Field("runSpeed", &ThirdPersonCharacter::runSpeed)
+  t.Field("walkSpeed", &ThirdPersonCharacter::walkSpeed, "metres per second walking")
+      .Field("runSpeed", &ThirdPersonCharacter::runSpeed,
+             "metres per second while the run key is held")
       .Field("acceleration", &ThirdPersonCharacter::acceleration, "towards the wanted ground speed")
       .Field("airControl", &ThirdPersonCharacter::airControl,
              "share of that acceleration in the air")
       .Field("turnSpeed", &ThirdPersonCharacter::turnSpeed, "towards the direction of motion")
-      .Field("jumpHeight", &ThirdPersonCharacter::jumpHeight)
-      .Field("rollSpeed", &ThirdPersonCharacter::rollSpeed)
-      .Field("rollDuration", &ThirdPersonCharacter::rollDuration)
+      .Field("jumpHeight", &ThirdPersonCharacter::jumpHeight, "metres a jump rises")
+      .Field("rollSpeed", &ThirdPersonCharacter::rollSpeed,
+             "metres per second of a roll; 0: no roll")
+      .Field("rollDuration", &ThirdPersonCharacter::rollDuration, "seconds a roll lasts")
       .Field("slopeLimit", &ThirdPersonCharacter::slopeLimit,
              "steeper ground doesn't hold the character")
-      .Field("groundCheckDistance", &ThirdPersonCharacter::groundCheckDistance)
-      .Field("groundLayers", &ThirdPersonCharacter::groundLayers)
-      .Field("inputEnabled", &ThirdPersonCharacter::inputEnabled)
-      .Field("horizontalAxis", &ThirdPersonCharacter::horizontalAxis)
-      .Field("verticalAxis", &ThirdPersonCharacter::verticalAxis)
-      .Field("jumpButton", &ThirdPersonCharacter::jumpButton)
-      .Field("rollButton", &ThirdPersonCharacter::rollButton)
-      .Field("jumpKey", &ThirdPersonCharacter::jumpKey)
-      .Field("runKey", &ThirdPersonCharacter::runKey)
-      .Field("rollKey", &ThirdPersonCharacter::rollKey)
-      .Field("cameraTransform", &ThirdPersonCharacter::cameraTransform)
-      .Field("animator", &ThirdPersonCharacter::animator)
+      .Field("groundCheckDistance", &ThirdPersonCharacter::groundCheckDistance,
+             "metres below the feet that still count as ground")
+      .Field("groundLayers", &ThirdPersonCharacter::groundLayers,
+             "layer mask of what counts as ground")
+      .Field("inputEnabled", &ThirdPersonCharacter::inputEnabled,
+             "reads the player's input; false: stands still")
+      .Field("horizontalAxis", &ThirdPersonCharacter::horizontalAxis,
+             "the named axis that moves it sideways")
+      .Field("verticalAxis", &ThirdPersonCharacter::verticalAxis,
+             "the named axis that moves it forwards and back")
+      .Field("jumpButton", &ThirdPersonCharacter::jumpButton, "the named button that jumps")
+      .Field("rollButton", &ThirdPersonCharacter::rollButton, "the named button that rolls")
+      .Field("jumpKey", &ThirdPersonCharacter::jumpKey, "the key that jumps")
+      .Field("runKey", &ThirdPersonCharacter::runKey, "the key held to run")
+      .Field("rollKey", &ThirdPersonCharacter::rollKey, "the key that rolls")
+      .Field("cameraTransform", &ThirdPersonCharacter::cameraTransform,
+             "moves relative to this camera's heading; none: the world's axes")
+      .Field("animator", &ThirdPersonCharacter::animator,
+             "the animator told isGrounded, isWalking and the rest; none: the first found")
       .Handler("Jump", &ThirdPersonCharacter::Jump)
       .Handler("Roll", &ThirdPersonCharacter::Roll)
       .DumpState(&ThirdPersonCharacter::Dump);

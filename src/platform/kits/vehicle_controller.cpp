@@ -84,35 +84,51 @@ SB_REGISTER(VehicleController) {
 }
 
 void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
-  t.Field("frontLeftWheel", &VehicleController::frontLeftWheel)
-      .Field("frontRightWheel", &VehicleController::frontRightWheel)
-      .Field("rearLeftWheel", &VehicleController::rearLeftWheel)
-      .Field("rearRightWheel", &VehicleController::rearRightWheel)
-      .Field("wheelRadius", &VehicleController::wheelRadius)
-      .Field("suspensionRestLength", &VehicleController::suspensionRestLength)
+  t.Field("frontLeftWheel", &VehicleController::frontLeftWheel,
+          "child placed at the front left wheel's centre, X along the axle")
+      .Field("frontRightWheel", &VehicleController::frontRightWheel,
+             "child placed at the front right wheel's centre")
+      .Field("rearLeftWheel", &VehicleController::rearLeftWheel,
+             "child placed at the rear left wheel's centre")
+      .Field("rearRightWheel", &VehicleController::rearRightWheel,
+             "child placed at the rear right wheel's centre")
+      .Field("wheelRadius", &VehicleController::wheelRadius, "metres")
+      .Field("suspensionRestLength", &VehicleController::suspensionRestLength,
+             "metres of suspension at rest")
       .Field("suspensionStiffness", &VehicleController::suspensionStiffness,
              "per unit of the car's mass")
-      .Field("suspensionDamping", &VehicleController::suspensionDamping, "relaxation")
-      .Field("suspensionCompression", &VehicleController::suspensionCompression)
+      .Field("suspensionDamping", &VehicleController::suspensionDamping,
+             "damping while the suspension stretches back")
+      .Field("suspensionCompression", &VehicleController::suspensionCompression,
+             "damping while the suspension squeezes")
       .Field("wheelGrip", &VehicleController::wheelGrip, "Bullet's friction slip")
       .Field("rollInfluence", &VehicleController::rollInfluence,
              "under 1 keeps the car from rolling over in turns")
-      .Field("drive", &VehicleController::drive)
-      .Field("acceleration", &VehicleController::acceleration)
-      .Field("brakeDeceleration", &VehicleController::brakeDeceleration)
-      .Field("handbrakeDeceleration", &VehicleController::handbrakeDeceleration)
+      .Field("drive", &VehicleController::drive, "which wheels the engine turns")
+      .Field("acceleration", &VehicleController::acceleration, "m/s^2 the engine gives")
+      .Field("brakeDeceleration", &VehicleController::brakeDeceleration,
+             "m/s^2 the brakes take off")
+      .Field("handbrakeDeceleration", &VehicleController::handbrakeDeceleration,
+             "m/s^2 the handbrake takes off")
       .Field("rollingResistance", &VehicleController::rollingResistance,
              "slows a car with no throttle")
-      .Field("topSpeed", &VehicleController::topSpeed)
-      .Field("reverseSpeed", &VehicleController::reverseSpeed)
-      .Field("maxSteerAngle", &VehicleController::maxSteerAngle)
+      .Field("topSpeed", &VehicleController::topSpeed,
+             "m/s forwards where the engine stops pushing")
+      .Field("reverseSpeed", &VehicleController::reverseSpeed,
+             "m/s backwards where the engine stops pushing")
+      .Field("maxSteerAngle", &VehicleController::maxSteerAngle,
+             "degrees the front wheels turn at most")
       .Field("steerSpeed", &VehicleController::steerSpeed, "degrees per second the wheels turn")
-      .Field("steerAtTopSpeed", &VehicleController::steerAtTopSpeed)
-      .Field("wheelLayers", &VehicleController::wheelLayers)
-      .Field("inputEnabled", &VehicleController::inputEnabled)
-      .Field("horizontalAxis", &VehicleController::horizontalAxis)
-      .Field("verticalAxis", &VehicleController::verticalAxis)
-      .Field("handbrakeKey", &VehicleController::handbrakeKey)
+      .Field("steerAtTopSpeed", &VehicleController::steerAtTopSpeed,
+             "share of maxSteerAngle left at top speed")
+      .Field("wheelLayers", &VehicleController::wheelLayers,
+             "layer mask of what the wheels stand on")
+      .Field("inputEnabled", &VehicleController::inputEnabled,
+             "reads the player's input; false: brakes to a stop")
+      .Field("horizontalAxis", &VehicleController::horizontalAxis, "the named axis that steers")
+      .Field("verticalAxis", &VehicleController::verticalAxis,
+             "the named axis that drives and brakes")
+      .Field("handbrakeKey", &VehicleController::handbrakeKey, "the key that locks the rear wheels")
       .DumpState(&VehicleController::Dump);
 }
 
