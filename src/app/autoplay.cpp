@@ -201,7 +201,10 @@ constexpr double kStuckSeconds = 4.0;
 constexpr double kUnstickSeconds = 1.5;
 constexpr float kZoneMargin = 4.0f;       // metres kept between a form and a fail zone
 constexpr float kDriveLookAhead = 14.0f;  // how far ahead a car watches for a fail zone
-constexpr float kZoneSeconds = 1.5f;      // of a car's way watched for a fail zone
+constexpr float kOverturnedUp = 0.9f;     // a car's up axis this low: tipped over 25 degrees
+constexpr double kOverturnedSeconds = 2.0;
+constexpr float kWalkLookAhead = 4.0f;  // how far ahead a walking form watches, likewise
+constexpr float kZoneSeconds = 1.5f;    // of a car's way watched for a fail zone
 
 bool IsPlay(const GameplayController& c) {
   return c.gameplayModel && !c.isLevelEnd && !c.isPlayerDead;
@@ -281,6 +284,7 @@ RunSummary Autoplay::PlayOne(int run) {
         nextMissile_ = GameNow();
         progressFrom_ = Vec3(1e9f);
         lastPositionTime_ = -1.0;
+        overturnedSince_ = -1.0;
         progressSince_ = GameNow();
         healthBefore_ = controller->currentHealth;
         unstickUntil_ = -1.0;
@@ -592,7 +596,12 @@ void Autoplay::PlayStep(GameplayController& c) {
       const Vec3 cameraForward = camera ? camera->forward() : body.forward();
       // Close to an enemy the form only edges on, which keeps it turned to the target.
       const float magnitude = !enemyGoal || distance > kApproachDistance ? 1.0f : 0.25f;
-      axes = WalkAxes(cameraForward, to, magnitude);
+      Vec3 way = to;
+      // A fail zone on the way: walk round it, square to the way on the side away from it.
+      if (const auto zone =
+              FailZoneAhead(position, way, kWalkLookAhead, zones, kZoneMargin, bridged))
+        way = zone->turn > 0.0f ? Vec3(way.z, 0.0f, -way.x) : Vec3(-way.z, 0.0f, way.x);
+      axes = WalkAxes(cameraForward, way, magnitude);
     } else if (c.currentPlayerType == PlayerType::Flying) {
       axes = FlyAxes(body.forward(), to, kFlyHeight);
     } else {
@@ -656,6 +665,26 @@ void Autoplay::PlayStep(GameplayController& c) {
     controls_.Jump();
     if (c.currentPlayerType == PlayerType::Flying) controls_.NextWeapon();
     nextJump_ = GameNow() + std::uniform_real_distribution<double>(8.0, 14.0)(random_);
+  }
+  // A car tipped well over (on its tail after a fall, its side, its roof) barely steers: the
+  // player changes form, which stands the new one upright.
+  if (c.currentPlayerType == PlayerType::Car && body.up().y < kOverturnedUp) {
+    if (overturnedSince_ < 0.0) overturnedSince_ = GameNow();
+  } else {
+    overturnedSince_ = -1.0;
+  }
+  if (overturnedSince_ >= 0.0 && GameNow() - overturnedSince_ > kOverturnedSeconds) {
+    const char* const methods[] = {"MakeMeARobot", "MakeMeAnAnimal", "MakeMeAJet"};
+    const int types[] = {0, 3, 2};
+    for (int i = 0; i < 3; ++i)
+      if (Button* b = FindButton("GameplayController", methods[i])) {
+        if (controls_.mode() == AutoplayInput::Pointer)
+          Click(b);
+        else
+          controls_.Form(types[i]);
+        break;
+      }
+    overturnedSince_ = -1.0;
   }
   if (GameNow() >= nextTransform_) {
     std::vector<Button*> forms;

@@ -196,6 +196,7 @@ class Autoplay {
   std::vector<Bounds> failZoneBounds_;
   Vec3 lastPosition_{0.0f};  // the form's position at the last step, for its speed
   double lastPositionTime_ = -1.0;
+  double overturnedSince_ = -1.0;  // since when the car has been tipped over; -1 while upright
 };
 
 class App;
