@@ -183,8 +183,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
 BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // A whole level played by the bot from the main menu, fresh install (the navigation meshes are
-// the shipped ones). Argument: the bot's run plan (autoplay.h): 0 and 9 the first and last
-// shooting levels, 10 the first transport route (a fresh install opens no other), 20 the open
+// the shipped ones). Argument: the bot's run plan (autoplay.h): 0 and 10 the first and last
+// shooting levels, 11 the first transport route (a fresh install opens no other), 21 the open
 // world. Each is played 5 times; the medians are what to quote.
 void BM_AutoplayLevel(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
@@ -237,9 +237,9 @@ void BM_AutoplayLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayLevel)
     ->Arg(0)
-    ->Arg(9)
     ->Arg(10)
-    ->Arg(20)
+    ->Arg(11)
+    ->Arg(21)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

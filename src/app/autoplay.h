@@ -5,7 +5,7 @@
 // plays the level through the named input ("Horizontal", "Vertical", "Fire1", "Fire2", keys) and
 // the heads-up buttons until the end window opens; then it leaves with that window's buttons.
 //
-// Runs. Run r plays the plan of PlanRun(r): shooting levels 0..9, then ten transport runs,
+// Runs. Run r plays the plan of PlanRun(r): shooting levels 0..10, then ten transport runs,
 // then the free mode, and again from the start. A level the list still locks (an earlier run
 // failed) can't be chosen; the bot then takes the highest open one, as a player would. After a
 // completed level it takes the end window's Next when the next run stays in that mode (and, in
@@ -50,7 +50,7 @@ namespace autoplay {
 enum class PlayMode { Shooting, Transport, Free };
 enum class RunResult { Complete, Fail, Timeout };
 
-inline constexpr int kShootingLevels = 10;
+inline constexpr int kShootingLevels = 11;
 inline constexpr int kTransportLevels = 10;
 inline constexpr double kLevelGameSeconds = 600.0;
 inline constexpr double kRunRealSeconds = 1800.0;

@@ -122,7 +122,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
                     ->capture_default_str();
   cli.footer(
       "--autoplay starts from the start scene (after the --script, if one is given). Run r\n"
-      "plays shooting level r for r < 10, then ten transport runs, then the free mode, and so\n"
+      "plays shooting level r for r < 11, then ten transport runs, then the free mode, and so\n"
       "on, cycling; a level still locked is replaced by the highest open one, and after a\n"
       "completed level the end window's Next leads on within a mode. Each run\n"
       "prints 'autoplay MODE LEVEL complete|fail kills=K coins=C real=S game=S' and gives up\n"

@@ -25,10 +25,10 @@ TEST(AutoplayPlan, ShootingThenTransportThenFreeCycling) {
     PlayMode mode;
     int level;
   };
-  const Case cases[] = {{0, PlayMode::Shooting, 0},   {9, PlayMode::Shooting, 9},
-                        {10, PlayMode::Transport, 0}, {19, PlayMode::Transport, 9},
-                        {20, PlayMode::Free, 0},      {21, PlayMode::Shooting, 0},
-                        {35, PlayMode::Transport, 4}};
+  const Case cases[] = {{0, PlayMode::Shooting, 0},   {10, PlayMode::Shooting, 10},
+                        {11, PlayMode::Transport, 0}, {20, PlayMode::Transport, 9},
+                        {21, PlayMode::Free, 0},      {22, PlayMode::Shooting, 0},
+                        {37, PlayMode::Transport, 4}};
   for (const Case& c : cases) {
     const RunPlan plan = PlanRun(c.run);
     EXPECT_EQ(plan.mode, c.mode) << c.run;

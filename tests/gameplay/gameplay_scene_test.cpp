@@ -124,10 +124,10 @@ TEST_F(GamePlaySceneTest, EveryModelFieldAndTheBulletSpawnAreSet) {
   EXPECT_NE(model->TransformationCameraLayers, 0);
 }
 
-TEST_F(GamePlaySceneTest, TenLevelsOfRisingDifficultyThatTheMarkersCanServe) {
+TEST_F(GamePlaySceneTest, ElevenLevelsOfRisingDifficultyThatTheMarkersCanServe) {
   Load();
   const ModeModel& mode = Mode();
-  ASSERT_EQ(mode.levelControllers.size(), 10u);
+  ASSERT_EQ(mode.levelControllers.size(), 11u);
   const int markers = static_cast<int>(Markers().size());
   int lastTotal = 0;
   int lastHealth = 0;
@@ -154,7 +154,7 @@ TEST_F(GamePlaySceneTest, TenLevelsOfRisingDifficultyThatTheMarkersCanServe) {
   EXPECT_EQ(first.maximumEnemiesAtATime, 2);
   EXPECT_EQ(first.EnemyHealth, 100);
   const LevelModel& last = *mode.levelControllers.back().Get()->levelModel.Get();
-  EXPECT_EQ(last.TotalEnemiesCount(), 15);
+  EXPECT_EQ(last.TotalEnemiesCount(), 17);
   EXPECT_EQ(last.EnemyHealth, 300);
   // The active level handed its limits to the spawner.
   EXPECT_EQ(spawner->maximumEnemies, 3);
