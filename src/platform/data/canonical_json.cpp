@@ -24,8 +24,8 @@ constexpr std::string_view kObjectKeys[] = {"name",      "prefab", "active",    
 constexpr std::string_view kInstanceKeys[] = {"prefab", "name", "layers", "transform", "rect",
                                               "overrides"};
 constexpr std::string_view kTransformKeys[] = {"position", "euler", "scale"};
-constexpr std::string_view kOverrideKeys[] = {"active",    "tag",  "layer",     "transform",
-                                              "rect",      "components", "children", "objects"};
+constexpr std::string_view kOverrideKeys[] = {"active",     "tag",      "layer",   "transform", "rect",
+                                              "components", "children", "objects", "materials"};
 constexpr std::string_view kClipKeys[] = {"length", "wrapMode", "tracks", "events"};
 constexpr std::string_view kTrackKeys[] = {"path", "property", "interpolation", "keys"};
 constexpr std::string_view kKeyKeys[] = {"time", "value"};

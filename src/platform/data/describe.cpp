@@ -157,6 +157,10 @@ std::string SchemaText() {
       {"type", "object"},
       {"additionalProperties", SchemaRef("override")},
       {"description", "overrides of objects inside the instance, by path from its root"}};
+  topOverride["properties"]["materials"] = {
+      {"type", "object"},
+      {"additionalProperties", {{"type", "string"}}},
+      {"description", "materials swapped in every renderer of the copy: {\"old\": \"new\"}"}};
   definitions["override"] = override;
   definitions["instanceOverride"] = topOverride;
   definitions["instance"] = {

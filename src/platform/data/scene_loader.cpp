@@ -148,6 +148,7 @@ class FileLoader final : public LoadContext {
   void ReadComponents(GameObject& o, const Json& list, const std::string& path, bool override);
   void ReadFields(Component& c, const TypeInfo& type, const Json& j, const std::string& path);
   void ApplyOverride(GameObject& o, const Json& j, const std::string& path, bool top);
+  void SwapMaterials(GameObject& o, const Json& map);
   void ResolveDeferred();
   // The object at a path ("A/B") below an object, or from the file's roots when from is null;
   // null with the reason when there is none or the path is ambiguous.
@@ -536,9 +537,23 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
     Error("expected an object, found " + JsonTypeName(j));
     return;
   }
+  // A material swap applies to the prefab's own objects first, so that an object's own
+  // override of its materials, and children the overrides add, keep what they say.
+  if (const auto swap = j.find("materials"); swap != j.end() && top) {
+    At(path, "overrides.materials");
+    bool valid = swap->is_object();
+    for (const auto& [from, to] : swap->items()) valid = valid && to.is_string();
+    if (valid)
+      SwapMaterials(o, *swap);
+    else
+      Error("expected {\"old material\": \"new material\", ...}, found " +
+            JsonTypeName(*swap));
+  }
   for (const auto& [key, value] : j.items()) {
     At(path, "overrides." + key);
-    if (key == "active") {
+    if (key == "materials" && top) {
+      continue;
+    } else if (key == "active") {
       ReadActive(o, value);
     } else if (key == "tag") {
       ReadTag(o, value);
@@ -576,10 +591,39 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
     } else {
       Error(std::string("unknown key (an override has active, tag, layer, transform, rect, "
                         "components, children") +
-            (top ? ", objects)" : ")"));
+            (top ? ", objects, materials)" : ")"));
     }
   }
   At(path);
+}
+
+// Every material field of every component in the copy that names a material of the map names
+// its replacement instead; the others keep theirs.
+void FileLoader::SwapMaterials(GameObject& o, const Json& map) {
+  for (const std::unique_ptr<Component>& c : o.components()) {
+    const TypeInfo* type = ComponentRegistry::Get().Of(*c);
+    if (!type) continue;
+    for (const FieldInfo& f : type->fields) {
+      if (!f.write || (f.kind != "Material asset" && f.kind != "array of Material asset"))
+        continue;
+      Json value = f.write(*c);
+      bool changed = false;
+      const auto swap = [&](Json& name) {
+        if (!name.is_string()) return;
+        const auto to = map.find(name.get<std::string>());
+        if (to == map.end()) return;
+        name = *to;
+        changed = true;
+      };
+      if (value.is_array())
+        for (Json& e : value) swap(e);
+      else
+        swap(value);
+      if (changed) f.read(*c, value, *this);
+    }
+  }
+  for (int i = 0; i < o.transform().childCount(); ++i)
+    SwapMaterials(o.transform().GetChild(i)->gameObject(), map);
 }
 
 void FileLoader::ResolveDeferred() {

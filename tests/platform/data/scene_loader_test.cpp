@@ -545,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
               "child \"Lip\""},
         Broken{R"({"objects": [{"prefab": "crate", "overrides": {"activ": false}}]})",
                F "/Crate: overrides.activ: unknown key (an override has active, tag, layer, "
-                 "transform, rect, components, children, objects)"},
+                 "transform, rect, components, children, objects, materials)"},
         Broken{R"({"objects": [{"prefab": "variants/orphan"}]})",
                "assets/prefabs/variants/orphan.json: /[0]: no prefab variants/gone "
                "(assets/prefabs/variants/gone.json is missing)"},

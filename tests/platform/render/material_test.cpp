@@ -202,6 +202,41 @@ TEST_F(MaterialTest, OwnCopiesStayOnTheirRendererWhileSharedChangesShowEverywher
 
 // A picture named by a scene field (through its asset kind) and by materials is one texture
 // where the field came first, and one upload either way.
+// A variant's material swap recolours every renderer of the copy; an object's own override of
+// its materials, and children the overrides add, keep what they name.
+TEST_F(MaterialTest, AVariantSwapsMaterialsUnlessAnOverrideNamesItsOwn) {
+  for (const char* name : {"red", "blue", "gold", "steel"})
+    Write(std::string("materials/") + name + ".json", "{}");
+  Write("prefabs/base.json", R"({"name": "Bot",
+    "components": [{"type": "MeshRenderer", "materials": ["red", "steel"]}],
+    "children": [{"name": "Arm", "components": [{"type": "MeshRenderer", "materials": ["red"]}]},
+                 {"name": "Leg", "components": [{"type": "MeshRenderer", "materials": ["red"]}]}]})");
+  Write("prefabs/blue.json", R"({"prefab": "base", "name": "BlueBot", "overrides": {
+    "materials": {"red": "blue"},
+    "objects": {"Leg": {"components": [{"type": "MeshRenderer", "materials": ["gold"]}]}},
+    "children": [{"name": "Flag", "components": [{"type": "MeshRenderer", "materials": ["red"]}]}]}})");
+  Write("scenes/Bots.json", R"({"objects": [{"prefab": "blue"}, {"prefab": "base"}]})");
+  std::string error;
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Bots", &error)) << error;
+  auto names = [&](const char* path) {
+    std::string out;
+    for (const auto& m : engine.scenes().FindByPath(path)->GetComponent<MeshRenderer>()->sharedMaterials())
+      out += (out.empty() ? "" : " ") + (m.Get() ? m.Get()->name() : std::string("none"));
+    return out;
+  };
+  EXPECT_EQ(names("/BlueBot"), "blue steel");
+  EXPECT_EQ(names("/BlueBot/Arm"), "blue");
+  EXPECT_EQ(names("/BlueBot/Leg"), "gold");
+  EXPECT_EQ(names("/BlueBot/Flag"), "red");
+  EXPECT_EQ(names("/Bot/Arm"), "red");  // the base keeps its own
+
+  Write("prefabs/bad.json", R"({"prefab": "base", "overrides": {"materials": {"red": 3}}})");
+  Write("scenes/Bad.json", R"({"objects": [{"prefab": "bad"}]})");
+  EXPECT_FALSE(engine.scenes().LoadSceneNow("Bad", &error));
+  EXPECT_NE(error.find("overrides.materials"), std::string::npos) << error;
+  EXPECT_NE(error.find("prefabs/bad.json"), std::string::npos) << error;
+}
+
 TEST_F(MaterialTest, AFileNamedByAFieldAndByAMaterialLoadsOnce) {
   WriteTwoTonePng("textures/stripe.png", {230, 20, 20}, {20, 20, 230});
   WriteTwoTonePng("textures/band.png", {20, 230, 20}, {20, 20, 230});
