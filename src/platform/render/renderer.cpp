@@ -109,6 +109,22 @@ int FogBits(const RenderSettings& s) {
   return 0;
 }
 
+// How far the fog lets nothing of a surface show through; infinite without fog.
+float FogHiddenDistance(const RenderSettings& s, float fogEnd) {
+  if (!s.fog) return std::numeric_limits<float>::infinity();
+  constexpr float kLn255 = 5.5413f;  // exp(-x) < 1 / 255 past this
+  switch (s.fogMode) {
+    case FogMode::Linear:
+      return fogEnd > s.fogStartDistance ? fogEnd : std::numeric_limits<float>::infinity();
+    case FogMode::Exponential:
+      return s.fogDensity > 0 ? kLn255 / s.fogDensity : std::numeric_limits<float>::infinity();
+    case FogMode::ExponentialSquared:
+      return s.fogDensity > 0 ? std::sqrt(kLn255) / s.fogDensity
+                              : std::numeric_limits<float>::infinity();
+  }
+  return std::numeric_limits<float>::infinity();
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -488,12 +504,18 @@ void Renderer::DrawCamera(Camera& camera) {
       camera.orthographic
           ? h * 0.5f / std::max(camera.orthographicSize, 1e-4f)
           : h * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+  // Past this distance the fog hides a surface entirely (under 1/255 of it shows): an object
+  // wholly beyond it would come out as a fog-coloured shape in front of a sky of nearly the
+  // same colour, so it is not drawn.
+  const float hidden = FogHiddenDistance(*m.settings, m.fogEnd);
   m.opaque.clear();
   m.blended.clear();
   for (std::size_t i = 0; i < m.objects.size(); ++i) {
     const FrameObject& o = m.objects[i];
     if (!camera.DrawsLayer(o.layer)) continue;
-    if (!frustum.Sees(o.center, o.radius)) {
+    if (!frustum.Sees(o.center, o.radius) ||
+        glm::dot(o.center - m.eye, o.center - m.eye) >
+            (hidden + o.radius) * (hidden + o.radius)) {
       ++stats_.culled;
       continue;
     }

@@ -45,7 +45,7 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;  // renderer-material pairs drawn
   int triangles = 0;
-  int culled = 0;  // outside a camera's view
+  int culled = 0;  // outside a camera's view, or wholly hidden by its fog
   int particles = 0;
   int uiQuads = 0;
 };

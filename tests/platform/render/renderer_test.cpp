@@ -83,6 +83,31 @@ TEST_F(RendererTest, LinearFogReachesItsColourAtTheFarClip) {
   EXPECT_TRUE(Dominant(farColour, 1)) << farColour.x << "," << farColour.y << "," << farColour.z;
 }
 
+// Wholly past the fog's end a shape would show only as fog colour: it is not drawn at all. One
+// reaching back into the fog is.
+TEST_F(RendererTest, ShapesWhollyBeyondTheFogAreNotDrawn) {
+  Camera& camera = AddCamera("Camera", {0, 0, 0});
+  camera.farClipPlane = 500.0f;
+  AddPrimitive("Near", PrimitiveType::Box, {0, 0, 10}, red);
+  auto& straddling = AddPrimitive("Straddling", PrimitiveType::Sphere, {0, 0, 104}, blue);
+  straddling.transform().SetLocalScale(Vec3(10.0f));  // reaches back to 99, in the fog
+  AddPrimitive("Beyond", PrimitiveType::Capsule, {0, 0, 120}, blue);
+  AddSun({0, 0, 0});
+  auto& settings = Create("Settings").AddComponent<RenderSettings>();
+  settings.fog = true;
+  settings.fogStartDistance = 20.0f;
+  settings.fogEndDistance = 100.0f;
+
+  Draw();
+  EXPECT_EQ(renderer->stats().instances, 2);
+  EXPECT_EQ(renderer->stats().culled, 1);
+
+  settings.fog = false;  // without fog everything in view draws
+  Draw();
+  EXPECT_EQ(renderer->stats().instances, 3);
+  EXPECT_EQ(renderer->stats().culled, 0);
+}
+
 TEST_F(RendererTest, CullingMaskHidesALayer) {
   Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
   AddPrimitive("Hidden", PrimitiveType::Box, {-1, 0, 0}, red, 8);
