@@ -62,6 +62,7 @@ struct FrameObject {
   float radius;
   int layer;
   bool mirrored;
+  bool normalReady;  // the normal matrix is worked out only for objects some camera draws
 };
 
 struct DrawItem {
@@ -345,10 +346,8 @@ void Renderer::Impl::GatherObjects() {
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
     if (std::abs(det) < 1e-12f) return;  // scaled to nothing
-    const glm::mat3 normal = glm::inverseTranspose(linear);
-    FrameObject o{&r, {}, {}, 0.0f, r.gameObject().layer(), det < 0};
+    FrameObject o{&r, {}, {}, 0.0f, r.gameObject().layer(), det < 0, false};
     for (int c = 0; c < 4; ++c) o.instance.model[c] = model[c];
-    for (int c = 0; c < 3; ++c) o.instance.normal[c] = glm::vec4(normal[c], 0.0f);
     const PrimitiveRange& p = primitives[0][static_cast<int>(r.mesh)];
     o.center = Vec3(model * glm::vec4(p.boundsCenter, 1.0f));
     const float scale =
@@ -567,8 +566,19 @@ void Renderer::DrawCamera(Camera& camera) {
                    [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
   m.instances.clear();
-  for (const DrawItem& d : m.opaque) m.instances.push_back(m.objects[d.object].instance);
-  for (const DrawItem& d : m.blended) m.instances.push_back(m.objects[d.object].instance);
+  auto instance = [&](const DrawItem& d) {
+    FrameObject& o = m.objects[d.object];
+    if (!o.normalReady) {
+      const glm::mat3 normal = glm::inverseTranspose(glm::mat3(Vec3(o.instance.model[0]),
+                                                               Vec3(o.instance.model[1]),
+                                                               Vec3(o.instance.model[2])));
+      for (int c = 0; c < 3; ++c) o.instance.normal[c] = glm::vec4(normal[c], 0.0f);
+      o.normalReady = true;
+    }
+    m.instances.push_back(o.instance);
+  };
+  for (const DrawItem& d : m.opaque) instance(d);
+  for (const DrawItem& d : m.blended) instance(d);
   stats_.instances += static_cast<int>(m.instances.size());
   if (!m.instances.empty()) {
     // Fresh storage each pass (orphaning), so the CPU never waits on draws still using the old.
