@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_display.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -55,15 +56,6 @@ Display& TheDisplay() {
     return out;
   }();
   return d;
-}
-
-// CPU time of every thread of the process (the software driver's rasterizer threads too), a
-// steadier measure of a frame's work than its wall time on a busy machine.
-double ProcessCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double PeakRssMb() {
@@ -174,9 +166,9 @@ void BM_Frame500Primitives(benchmark::State& state) {
   std::vector<std::unique_ptr<Material>> materials;
   BuildWorld(engine, materials, 500);
   DrawFrame(d);
-  const double cpuStart = ProcessCpuMs();
+  const double cpuStart = bench::ProcessCpuMs();
   for (auto _ : state) DrawFrame(d);
-  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
+  state.counters["cpuMsAllThreads"] = (bench::ProcessCpuMs() - cpuStart) / state.iterations();
   state.counters["drawCalls"] = d.renderer->stats().drawCalls;
   state.counters["instances"] = d.renderer->stats().instances;
   state.counters["triangles"] = d.renderer->stats().triangles;
@@ -192,38 +184,20 @@ void BM_Frame500PrimitivesAndCanvas(benchmark::State& state) {
   BuildWorld(engine, materials, 500);
   BuildCanvas(engine);
   DrawFrame(d);
-  const double cpuStart = ProcessCpuMs();
+  const double cpuStart = bench::ProcessCpuMs();
   for (auto _ : state) DrawFrame(d);
-  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
+  state.counters["cpuMsAllThreads"] = (bench::ProcessCpuMs() - cpuStart) / state.iterations();
   state.counters["drawCalls"] = d.renderer->stats().drawCalls;
   state.counters["uiQuads"] = d.renderer->stats().uiQuads;
   state.counters["peakRssMB"] = PeakRssMb();
 }
 BENCHMARK(BM_Frame500PrimitivesAndCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool Listing(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0) return true;
-  return false;
-}
-
 }  // namespace
 }  // namespace sb
 
 int main(int argc, char** argv) {
-  const bool noDisplay = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
-  if (noDisplay && !sb::Listing(argc, argv) && !std::getenv("SB_RENDER_BENCH_XVFB") &&
-      access("/usr/bin/xvfb-run", X_OK) == 0) {
-    setenv("SB_RENDER_BENCH_XVFB", "1", 1);
-    std::vector<char*> args;
-    static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s",
-                screen[] = "-screen 0 1280x720x24 -noreset";
-    args.insert(args.end(), {xvfb, a, s, screen});
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-  }
-  if (noDisplay && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  sb::bench::RunWithADisplay(argc, argv, "SB_RENDER_BENCH_XVFB");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

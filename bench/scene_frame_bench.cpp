@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_display.h"
 #include "app/app.h"
 #include "app/windowed.h"
 #include "platform/core/log.h"
@@ -28,13 +29,6 @@
 
 namespace sb {
 namespace {
-
-double ProcessCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 struct Game {
   std::filesystem::path dataDir;
@@ -100,9 +94,9 @@ void Frames(benchmark::State& state, const char* name, const std::string& script
   // Long enough for the dynamic resolution to settle on this view.
   for (int i = 0; i < 90; ++i) render->Render(game.app->engine());
   Shoot(*render, name);
-  const double cpuStart = ProcessCpuMs();
+  const double cpuStart = bench::ProcessCpuMs();
   for (auto _ : state) render->Render(game.app->engine());
-  state.counters["cpuMsAllThreads"] = (ProcessCpuMs() - cpuStart) / state.iterations();
+  state.counters["cpuMsAllThreads"] = (bench::ProcessCpuMs() - cpuStart) / state.iterations();
   const RenderStats& stats = render->renderer().stats();
   state.counters["drawCalls"] = stats.drawCalls;
   state.counters["triangles"] = stats.triangles;
@@ -136,29 +130,11 @@ void BM_OpenWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool Listing(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0) return true;
-  return false;
-}
-
 }  // namespace
 }  // namespace sb
 
 int main(int argc, char** argv) {
-  const bool noDisplay = !std::getenv("DISPLAY") || !*std::getenv("DISPLAY");
-  if (noDisplay && !sb::Listing(argc, argv) && !std::getenv("SB_RENDER_BENCH_XVFB") &&
-      access("/usr/bin/xvfb-run", X_OK) == 0) {
-    setenv("SB_RENDER_BENCH_XVFB", "1", 1);
-    std::vector<char*> args;
-    static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s",
-                screen[] = "-screen 0 1280x720x24 -noreset";
-    args.insert(args.end(), {xvfb, a, s, screen});
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-  }
-  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sb::bench::RunWithADisplay(argc, argv, "SB_RENDER_BENCH_XVFB");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

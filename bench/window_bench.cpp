@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_display.h"
 #include "app/windowed.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -221,20 +222,7 @@ BENCHMARK(BM_OpenWindowRendererAndMixer)
 }  // namespace sb
 
 int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if ((!display || !*display) && !std::getenv("SB_WINDOW_BENCH_XVFB") &&
-      access("/usr/bin/xvfb-run", X_OK) == 0) {
-    setenv("SB_WINDOW_BENCH_XVFB", "1", 1);
-    std::vector<char*> args;
-    static char xvfb[] = "xvfb-run", a[] = "-a", s[] = "-s", screen[] = "-screen 0 1280x720x24";
-    args.insert(args.end(), {xvfb, a, s, screen});
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-  }
-  if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER"))
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sb::bench::RunWithADisplay(argc, argv, "SB_WINDOW_BENCH_XVFB");
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
