@@ -271,16 +271,19 @@ TEST_F(GameplayScenesTest, NoFailZoneReachesJustUnderASurfaceAboveIt) {
       }
       return true;
     });
-    if (std::string(scene) == "Level1") EXPECT_GE(zones.size(), 10u);
+    if (std::string(scene) == "Level1") {
+      EXPECT_GE(zones.size(), 10u);
+    }
     for (const Collider* zone : zones) {
       const Bounds z = zone->bounds();
       for (const Collider* solid : solids) {
         const Bounds s = solid->bounds();
         const bool over = s.min.x < z.max.x && s.max.x > z.min.x && s.min.z < z.max.z &&
                           s.max.z > z.min.z && s.max.y > z.max.y;
-        if (over)
+        if (over) {
           EXPECT_LE(z.max.y, s.max.y - kSink) << zone->gameObject().Path() << " reaches under the "
                                               << "top of " << solid->gameObject().Path();
+        }
       }
     }
   }
