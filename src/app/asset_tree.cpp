@@ -116,9 +116,9 @@ void DumpMaterial(const Material& m, std::vector<std::string>& lines) {
 std::vector<std::string> DumpAssetTree(const fs::path& assetsRoot,
                                        std::vector<std::string>& problems) {
   std::vector<std::string> lines;
-  std::set<const Asset*> before;
-  for (const auto& a : Assets::All()) before.insert(a.get());
   {
+    // What this loads goes again at the end of the block; the game's own assets stay.
+    const AssetsAddedMeanwhile loaded;
     Engine engine;
     JsonSceneSource source(engine, assetsRoot);
     for (const std::string& name : NamesIn(assetsRoot / "scenes")) {
@@ -156,11 +156,6 @@ std::vector<std::string> DumpAssetTree(const fs::path& assetsRoot,
               dynamic_cast<const Material*>(source.LoadAsset(typeid(Material), name, problems)))
         DumpMaterial(*m, lines);
   }
-  // What this loaded goes again; the game's own assets stay.
-  std::vector<const Asset*> added;
-  for (const auto& a : Assets::All())
-    if (!before.count(a.get())) added.push_back(a.get());
-  for (const Asset* a : added) Assets::Remove(*a);
   std::sort(problems.begin(), problems.end());
   problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
   return lines;

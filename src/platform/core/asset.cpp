@@ -25,4 +25,15 @@ void Assets::Clear() { list().clear(); }
 
 const std::vector<std::unique_ptr<Asset>>& Assets::All() { return list(); }
 
+AssetsAddedMeanwhile::AssetsAddedMeanwhile() {
+  for (const auto& a : Assets::All()) before_.insert(a.get());
+}
+
+AssetsAddedMeanwhile::~AssetsAddedMeanwhile() {
+  std::vector<const Asset*> added;
+  for (const auto& a : Assets::All())
+    if (!before_.count(a.get())) added.push_back(a.get());
+  for (const Asset* a : added) Assets::Remove(*a);
+}
+
 }  // namespace sb

@@ -3,6 +3,7 @@
 // one process-wide list until removed.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ class Assets {
       if (auto* t = dynamic_cast<T*>(a.get())) return t;
     return nullptr;
   }
+};
+
+// Assets added while this lives are removed when it ends; those there before stay. For tools
+// that load designer data beside the running game's (the check, the tree dump).
+class AssetsAddedMeanwhile {
+ public:
+  AssetsAddedMeanwhile();
+  ~AssetsAddedMeanwhile();
+  AssetsAddedMeanwhile(const AssetsAddedMeanwhile&) = delete;
+  AssetsAddedMeanwhile& operator=(const AssetsAddedMeanwhile&) = delete;
+
+ private:
+  std::set<const Asset*> before_;
 };
 
 }  // namespace sb

@@ -80,9 +80,9 @@ void AddBuildCheck(BuildCheck check) {
 std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
   const BuildList buildList = ReadBuildList(assetsRoot);
   std::vector<std::string> problems = buildList.errors;
-  std::set<const Asset*> before;
-  for (const auto& a : Assets::All()) before.insert(a.get());
   {
+    // What this loads goes again at the end of the block; the game's own assets stay.
+    const AssetsAddedMeanwhile loaded;
     Engine engine;
     JsonSceneSource source(engine, assetsRoot);
     // The scenes that built stay until the checks across scenes have run.
@@ -149,11 +149,6 @@ std::vector<std::string> CheckAssets(const std::filesystem::path& assetsRoot) {
       }
     }
   }
-  // What the check loaded goes again; the game's own assets stay.
-  std::vector<const Asset*> added;
-  for (const auto& a : Assets::All())
-    if (!before.count(a.get())) added.push_back(a.get());
-  for (const Asset* a : added) Assets::Remove(*a);
 
   std::sort(problems.begin(), problems.end());
   problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
