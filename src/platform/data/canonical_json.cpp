@@ -14,7 +14,25 @@ namespace sb {
 namespace {
 
 using Ordered = nlohmann::ordered_json;
-constexpr std::size_t kWidth = 100;
+
+// How a kind of file is laid out: its line width, and the key (if any) whose list of objects may
+// hang from its object's first line: a clip's track opens with its path and property, and its keys
+// follow one a line.
+struct Layout {
+  std::size_t width = 100;
+  std::string_view hangingList;
+};
+
+Layout LayoutOf(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Clip:
+      return {100, "keys"};
+    case DataFileKind::Schema:
+      return {160, {}};  // read by editors more than by people: a field's definition a line
+    default:
+      return {100, {}};
+  }
+}
 
 // Key orders; keys not listed follow by name.
 constexpr std::string_view kSceneKeys[] = {"layers", "objects"};
@@ -126,6 +144,7 @@ class Canonicalizer {
         return Node(doc);
       case DataFileKind::Clip:
         return Clip(doc);
+      case DataFileKind::Schema:
       case DataFileKind::Other:
         break;
     }
@@ -350,8 +369,25 @@ bool AllScalars(const Ordered& v) {
   return std::all_of(v.begin(), v.end(), [](const Ordered& e) { return e.is_primitive(); });
 }
 
+// True when v is an object whose last value, under layout.hangingList, is a list of objects
+// and whose other values fit on its first line after used columns; head is that first line.
+bool Hangs(const Ordered& v, const Layout& layout, std::size_t used, std::string& head) {
+  if (layout.hangingList.empty() || !v.is_object() || v.empty()) return false;
+  const auto last = std::prev(v.end());
+  if (last.key() != layout.hangingList || !last->is_array() || last->empty()) return false;
+  head = "{";
+  for (auto it = v.begin(); it != last; ++it) {
+    if (HoldsObjectList(*it)) return false;
+    head += Scalar(Ordered(it.key())) + ": " + OneLine(*it) + ", ";
+  }
+  head += Scalar(Ordered(last.key())) + ": [";
+  return used + head.size() <= layout.width;
+}
+
 // Appends v, whose first line already has used columns; the closing line is at indent.
-void Emit(const Ordered& v, std::size_t indent, std::size_t used, std::string& out) {
+void Emit(const Ordered& v, std::size_t indent, std::size_t used, const Layout& layout,
+          std::string& out) {
+  const std::size_t kWidth = layout.width;
   const bool container = v.is_array() || v.is_object();
   if (!container || v.empty()) {
     out += OneLine(v);
@@ -365,6 +401,18 @@ void Emit(const Ordered& v, std::size_t indent, std::size_t used, std::string& o
     }
   }
   const std::string inner(indent + 2, ' ');
+  if (std::string head; Hangs(v, layout, used, head)) {
+    out += head + "\n";
+    bool first = true;
+    for (const auto& e : v.back()) {
+      if (!first) out += ",\n";
+      out += inner;
+      Emit(e, indent + 2, inner.size(), layout, out);
+      first = false;
+    }
+    out += "\n" + std::string(indent, ' ') + "]}";
+    return;
+  }
   if (v.is_array() && AllScalars(v)) {
     // Filled like a paragraph: a long list of numbers stays a few lines.
     out += "[\n" + inner;
@@ -394,7 +442,7 @@ void Emit(const Ordered& v, std::size_t indent, std::size_t used, std::string& o
     for (const auto& e : v) {
       if (!first) out += ",\n";
       out += inner;
-      Emit(e, indent + 2, inner.size(), out);
+      Emit(e, indent + 2, inner.size(), layout, out);
       first = false;
     }
   } else {
@@ -402,7 +450,7 @@ void Emit(const Ordered& v, std::size_t indent, std::size_t used, std::string& o
       if (!first) out += ",\n";
       const std::string key = Scalar(Ordered(k)) + ": ";
       out += inner + key;
-      Emit(e, indent + 2, inner.size() + key.size(), out);
+      Emit(e, indent + 2, inner.size() + key.size(), layout, out);
       first = false;
     }
   }
@@ -423,6 +471,7 @@ std::size_t FirstDifferentLine(std::string_view a, std::string_view b) {
 
 DataFileKind KindOfDataFile(const nlohmann::json& doc) {
   if (!doc.is_object()) return DataFileKind::Other;
+  if (doc.contains("$schema")) return DataFileKind::Schema;
   if (doc.contains("objects")) return DataFileKind::Scene;
   for (const char* k : {"tracks", "length", "wrapMode", "events"})
     if (doc.contains(k)) return DataFileKind::Clip;
@@ -434,7 +483,7 @@ DataFileKind KindOfDataFile(const nlohmann::json& doc) {
 std::string CanonicalText(const nlohmann::json& doc, DataFileKind kind) {
   const Ordered canonical = Canonicalizer().Document(doc, kind);
   std::string out;
-  Emit(canonical, 0, 0, out);
+  Emit(canonical, 0, 0, LayoutOf(kind), out);
   return out + "\n";
 }
 

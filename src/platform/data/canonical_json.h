@@ -16,7 +16,9 @@
 //                              overrides: there a value replaces the prefab's
 //   two spaces of indent       a value that fits in 100 columns stays on one line, unless it
 //                              holds a list of objects (children, components, keys: one a line);
-//                              long lists of numbers fill their lines
+//                              long lists of numbers fill their lines; a clip's track opens with
+//                              its path and property on one line, its keys follow one a line;
+//                              the generated schema has lines of up to 160 columns
 // Numbers keep their value exactly as written (1.6 stays 1.6, 2.0 stays 2.0), text stays UTF-8.
 // A file loaded, written canonically and loaded again gives exactly the same objects.
 
@@ -27,9 +29,10 @@
 
 namespace sb {
 
-enum class DataFileKind { Scene, Prefab, Clip, Other };
+enum class DataFileKind { Scene, Prefab, Clip, Schema, Other };
 
-// What a parsed document is, by its keys: a scene has "objects"; a clip "tracks", "length",
+// What a parsed document is, by its keys: a JSON Schema has "$schema"; a scene "objects"; a clip
+// "tracks", "length",
 // "wrapMode" or "events"; a prefab "name", "prefab", "components" or "children"; else Other
 // (materials, the build list, settings), which only gets the layout and keys by name.
 DataFileKind KindOfDataFile(const nlohmann::json& doc);

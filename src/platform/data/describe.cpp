@@ -193,7 +193,7 @@ std::string SchemaText() {
       {"then", SchemaRef("scene")},
       {"else", SchemaRef("node")},
       {"definitions", definitions}};
-  return CanonicalText(schema, DataFileKind::Other);
+  return CanonicalText(schema, DataFileKind::Schema);
 }
 
 }  // namespace sb

@@ -130,20 +130,16 @@ TEST(CanonicalJson, WritesFilesOneWay) {
   ]
 }
 )"},
-      {"a clip leaves out wrapMode Once and Linear interpolation",
+      {"a clip leaves out wrapMode Once and Linear interpolation; a track opens on one line",
        R"({"wrapMode": "Once", "length": 1.5, "events": [{"method": "Hit", "time": 0.5}],
            "tracks": [{"keys": [{"value": [0, 1, 2], "time": 0}], "interpolation": "Linear",
                        "property": "localPosition", "path": "Arm"}]})",
        R"({
   "length": 1.5,
   "tracks": [
-    {
-      "path": "Arm",
-      "property": "localPosition",
-      "keys": [
-        {"time": 0, "value": [0, 1, 2]}
-      ]
-    }
+    {"path": "Arm", "property": "localPosition", "keys": [
+      {"time": 0, "value": [0, 1, 2]}
+    ]}
   ],
   "events": [
     {"time": 0.5, "method": "Hit"}
