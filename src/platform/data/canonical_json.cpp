@@ -15,23 +15,34 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-// How a kind of file is laid out: its line width, and the key (if any) whose list of objects may
-// hang from its object's first line: a clip's track opens with its path and property, and its keys
-// follow one a line.
+// How a kind of file is laid out: its line width; the key (if any) whose list of objects may
+// hang from its object's first line (a clip's track opens with its path and property, and its
+// keys follow one a line); and whether an instance without overrides keeps to one line however
+// long, so that a scene's layout reads one placed prefab a line.
 struct Layout {
   std::size_t width = 100;
   std::string_view hangingList;
+  bool instancesOnOneLine = false;
 };
 
 Layout LayoutOf(DataFileKind kind) {
   switch (kind) {
+    case DataFileKind::Scene:
+    case DataFileKind::Prefab:
+      return {100, {}, true};
     case DataFileKind::Clip:
-      return {100, "keys"};
+      return {100, "keys", false};
     case DataFileKind::Schema:
-      return {160, {}};  // read by editors more than by people: a field's definition a line
-    default:
-      return {100, {}};
+      return {160, {}, false};  // read by editors more than by people: a field's definition a line
+    case DataFileKind::Other:
+      break;
   }
+  return {};
+}
+
+// An instance ("prefab" and "name") that changes nothing inside the copy.
+bool IsPlainInstance(const Ordered& v) {
+  return v.is_object() && v.contains("prefab") && v.contains("name") && !v.contains("overrides");
 }
 
 // Key orders; keys not listed follow by name.
@@ -395,7 +406,8 @@ void Emit(const Ordered& v, std::size_t indent, std::size_t used, const Layout& 
   }
   if (!HoldsObjectList(v)) {
     const std::string line = OneLine(v);
-    if (used + line.size() + 1 <= kWidth) {  // + 1: the comma that may follow
+    if (used + line.size() + 1 <= kWidth ||  // + 1: the comma that may follow
+        (layout.instancesOnOneLine && IsPlainInstance(v))) {
       out += line;
       return;
     }

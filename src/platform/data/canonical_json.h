@@ -16,7 +16,8 @@
 //                              overrides: there a value replaces the prefab's
 //   two spaces of indent       a value that fits in 100 columns stays on one line, unless it
 //                              holds a list of objects (children, components, keys: one a line);
-//                              long lists of numbers fill their lines; a clip's track opens with
+//                              long lists of numbers fill their lines; an instance without
+//                              overrides keeps to one line; a clip's track opens with
 //                              its path and property on one line, its keys follow one a line;
 //                              the generated schema has lines of up to 160 columns
 // Numbers keep their value exactly as written (1.6 stays 1.6, 2.0 stays 2.0), text stays UTF-8.

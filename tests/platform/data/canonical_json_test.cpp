@@ -114,6 +114,23 @@ TEST(CanonicalJson, WritesFilesOneWay) {
   ]
 }
 )"},
+      {"an instance without overrides keeps to one line, however long; one with them spreads",
+       R"({"objects": [{"prefab": "world/lamp_post", "name": "LampAtTheNorthEastCornerOfThePlaza",
+           "transform": {"position": [93.3, 0.15, 43.3], "euler": [0, 45, 0]}},
+          {"prefab": "world/lamp_post", "name": "LampAtTheSouthWestCornerOfThePlaza",
+           "transform": {"position": [6.7, 0.15, 6.7]}, "overrides": {"active": false}}]})",
+       R"({
+  "objects": [
+    {"prefab": "world/lamp_post", "name": "LampAtTheNorthEastCornerOfThePlaza", "transform": {"position": [93.3, 0.15, 43.3], "euler": [0, 45, 0]}},
+    {
+      "prefab": "world/lamp_post",
+      "name": "LampAtTheSouthWestCornerOfThePlaza",
+      "transform": {"position": [6.7, 0.15, 6.7]},
+      "overrides": {"active": false}
+    }
+  ]
+}
+)"},
       {"a long list of numbers fills its lines; numbers stay as written",
        R"({"name": "M", "components": [{"type": "Gadget", "steps": [100000, 200000, 300000, 400000,
            500000, 600000, 700000, 800000, 900000, 1000000, 1100000, 1200000, 1300000, 1400000]}]})",
