@@ -79,7 +79,7 @@ void CheckSpawnMarkers(const CheckedFile& file, Reporter& report) {
   }
 }
 
-// The menus store "Selected Level" 0..9 and the scene reads it into mode 0 unchecked.
+// A run reads "Selected Level" into mode 0 unchecked (kGameplaySceneNames says which indices).
 void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
   const std::vector<GameplayController*> controllers = ComponentsIn<GameplayController>(file);
   if (controllers.empty()) {
@@ -106,7 +106,7 @@ void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
     return;
   }
   std::string missing;
-  for (int i = 0; i < kStorableLevelCount; ++i) {
+  for (int i = 0; i <= kLastLevelNextPlays; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const LevelController* level =
         index < levels->levelControllers.size() ? levels->levelControllers[index].Get() : nullptr;
@@ -116,8 +116,8 @@ void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
   if (!missing.empty())
     report.At(levels->gameObject(),
               "ModeModel.levelControllers: no level (with a LevelModel) for index " + missing +
-                  "; the level lists can store \"Selected Level\" 0.." +
-                  std::to_string(kStorableLevelCount - 1));
+                  "; a fresh install, the robot shop and the Next button store \"Selected "
+                  "Level\" 0.." + std::to_string(kLastLevelNextPlays) + " for any gameplay scene");
 }
 
 // Texture i of a set goes to material i of its paired array, so a short set leaves materials
@@ -220,6 +220,14 @@ void CheckConsent(const CheckedFile& file, Reporter& report) {
     (AddAssetCheck(&CheckDesign), AddBuildCheck(&CheckCompanions), true);
 
 }  // namespace
+
+const ModeModel* LevelsOfFirstMode(const CheckedFile& file) {
+  const std::vector<GameplayController*> controllers = ComponentsIn<GameplayController>(file);
+  if (controllers.empty()) return nullptr;
+  const GameplayModel* model = controllers.front()->gameplayModel.Get();
+  const ModeController* mode = model && !model->modes.empty() ? model->modes[0].Get() : nullptr;
+  return mode ? mode->modeModel.Get() : nullptr;
+}
 
 void CheckDesign(const CheckedFile& file, std::vector<std::string>& problems) {
   Reporter report(file, problems);

@@ -33,7 +33,6 @@ constexpr int kRectangleBannerPlacement = 1;
 constexpr int kEndWindowAdPlacement = 2;
 constexpr int kPauseAdPlacement = 3;
 constexpr int kCompletionCoins = 1000;
-constexpr int kLastLevelIndex = 5;
 constexpr float kCelebrationSeconds = 5.0f;
 constexpr float kFailWindowDelay = 2.0f;
 constexpr float kButtonHiddenSeconds = 2.0f;
@@ -288,7 +287,7 @@ void GameplayController::Next() {
   const int next = currentLevelID + 1;
   Store().SetInt(pref_keys::kSelectedLevel, next);
   Log::Info("Selected Level_NEXT " + std::to_string(Store().GetInt(pref_keys::kSelectedLevel, 0)));
-  if (next > kLastLevelIndex)
+  if (next > kLastLevelNextPlays)
     Scenes().LoadScene(0);
   else
     Scenes().LoadScene(Scenes().GetActiveScene().buildIndex());

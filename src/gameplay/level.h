@@ -10,6 +10,10 @@
 
 namespace sb {
 
+// The level-complete window's Next plays the mode's following level up to this index, then goes
+// back to the menu.
+inline constexpr int kLastLevelNextPlays = 5;
+
 class LevelModel : public ComponentOf<LevelModel> {
  public:
   std::string levelObjective;

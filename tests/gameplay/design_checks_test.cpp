@@ -47,7 +47,7 @@ TEST(DesignChecksFiles, BrokenCopyReportsEachRule) {
       prefabs + "traffic/three_wheeler.json: /ThreeWheeler: TrafficAI.wheels: 3 ",
       scene +
           "/Modes/Shooting: ModeModel.levelControllers: no level (with a LevelModel) for "
-          "index 2, 3, 4, 5, 6, 7, 8, 9",
+          "index 2, 3, 4, 5;",
       scene + "/Modes/Shooting/L0: LevelModel.targetEnemyCount: the level counts 3 enemies",
       scene +
           "/Robot: PlayerController.transformationGroups[0].playerObject: /RobotToCar holds "
@@ -120,18 +120,18 @@ class DesignChecksTest : public ::testing::Test {
 };
 
 TEST_F(DesignChecksTest, CompleteGameplaySceneHasNoProblem) {
-  GameplayScene(kStorableLevelCount, 1);
+  GameplayScene(kLastLevelNextPlays + 1, 1);
   EXPECT_EQ(Check(), std::vector<std::string>{});
 }
 
-TEST_F(DesignChecksTest, EveryGameplaySceneNeedsLevelsZeroToNine) {
+TEST_F(DesignChecksTest, EveryGameplaySceneNeedsTheLevelsNextAndTheShopStore) {
   struct Case {
     int levels;
     int removed;  // index of an entry made empty, or -1
     std::string missing;
   };
   const std::vector<Case> cases = {
-      {9, -1, "index 9;"}, {10, 4, "index 4;"}, {0, -1, "index 0, 1, 2, 3, 4, 5, 6, 7, 8, 9;"}};
+      {5, -1, "index 5;"}, {6, 4, "index 4;"}, {0, -1, "index 0, 1, 2, 3, 4, 5;"}};
   for (const Case& c : cases) {
     Clear();
     ModeModel& mode = GameplayScene(c.levels, 1);
@@ -142,7 +142,9 @@ TEST_F(DesignChecksTest, EveryGameplaySceneNeedsLevelsZeroToNine) {
       EXPECT_EQ(problems[0], "assets/scenes/" + name +
                                  ".json: /Mode: ModeModel.levelControllers: no level (with a "
                                  "LevelModel) for " +
-                                 c.missing + " the level lists can store \"Selected Level\" 0..9");
+                                 c.missing +
+                                 " a fresh install, the robot shop and the Next button store "
+                                 "\"Selected Level\" 0..5 for any gameplay scene");
     }
     // Other scenes may hold fewer levels: nothing stores an index for them.
     EXPECT_EQ(Check("KitsTestLevel"), std::vector<std::string>{});
@@ -162,7 +164,7 @@ TEST_F(DesignChecksTest, GameplaySceneWithoutModeOrControllerIsNamed) {
 }
 
 TEST_F(DesignChecksTest, LevelNeedsAMarkerPerEnemy) {
-  ModeModel& mode = GameplayScene(kStorableLevelCount, 3);
+  ModeModel& mode = GameplayScene(kLastLevelNextPlays + 1, 3);
   // Neither a collider under a marker nor a child without one is a marker.
   Create("Inner", spawner->gameObject().children()[0].get()).AddComponent<SphereCollider>();
   Create("Sign", &spawner->gameObject());

@@ -83,7 +83,9 @@ TEST_F(GameplayTest, CompletionPaysAndUnlocksOnlyFromTheHighestUnlockedLevel) {
     int unlockedBefore;
     int unlockedAfter;
   };
-  for (const Case c : {Case{0, 0, 1}, Case{0, 1, 1}, Case{2, 2, 3}, Case{3, 1, 1}}) {
+  // {10, 10, 11}: the eleventh level, from a save of the game when it had ten, all done.
+  for (const Case c :
+       {Case{0, 0, 1}, Case{0, 1, 1}, Case{2, 2, 3}, Case{3, 1, 1}, Case{10, 10, 11}}) {
     SCOPED_TRACE(c.level * 10 + c.unlockedBefore);
     store.SetInt(pref_keys::kSelectedLevel, c.level);
     store.SetInt(pref_keys::kLevelShootingUnlocked, c.unlockedBefore);
