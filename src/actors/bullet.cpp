@@ -117,13 +117,16 @@ void Bullet::DropBulletPart(int no) {
     SetActive(endPart_Particle, true);
 }
 
+// The shot's last stretch: a pause, the flight to the hit point, then the enemy falls.
 void Bullet::TravelTowardsEnemy() {
-  tween::DelayedCall(*this, kTravelDelaySeconds, [this] {
-    tween::Move(transform(), hitPos, kTravelSeconds)
-        .SetEase(Ease::Linear)
-        .SetIgnoreTimeScale(true)
-        .OnComplete(*this, &Bullet::Arrive);
-  });
+  tween::DelayedCall(*this, kTravelDelaySeconds, [this] { Travel(); });
+}
+
+void Bullet::Travel() {
+  tween::Move(transform(), hitPos, kTravelSeconds)
+      .SetEase(Ease::Linear)
+      .SetIgnoreTimeScale(true)
+      .OnComplete(*this, &Bullet::Arrive);
 }
 
 void Bullet::Arrive() {

@@ -47,6 +47,7 @@ class Bullet final : public ComponentOf<Bullet> {
  private:
   Routine ShowMeshLater();
   void SeparateCamera();
+  void Travel();
   void Arrive();
   void SwitchCameraOff();
 };

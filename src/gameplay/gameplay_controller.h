@@ -132,8 +132,25 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void ListenToFormHealth(GameObject& form);
   // False when the transformation could not start; the player then stays as they were.
   bool PlayTransformation(PlayerType currentType, PlayerType nextType);
-  void FinishTransformation(Ref<Camera> transformationCamera, Ref<Camera> newCamera,
-                            Ref<GameObject> temporaryCamera);
+  // A transformation's steps, in the order they play.
+  struct FormPose {
+    Vec3 position;
+    Vec3 euler;
+  };
+  // What a camera flight works with; any of it may be gone by a later step.
+  struct CameraFlight {
+    Ref<GameObject> camera;          // made for this flight, destroyed at its end
+    Ref<Camera> transformationView;  // where the first leg ends
+    Ref<Camera> newCamera;           // the new form's camera, where the second leg ends
+    float seconds = 0.0f;            // the whole transformation
+  };
+  FormPose HideCurrentForm(const GameObject& oldForm);
+  void ShowTransformation(GameObject& transformation, Camera& view, const FormPose& pose);
+  GameObject& CreateFlightCamera(const Camera& oldCamera);
+  void FlyToTheTransformation(CameraFlight flight);
+  void FlyToTheNewForm(CameraFlight flight);
+  void OrbitTheForm(GameObject& flightCamera, const Vec3& formPosition, float seconds);
+  void FinishTransformation(const CameraFlight& flight);
   Routine MissileCooldown(Ref<GameObject> button);
   void SlamImpact(Ref<PlayerController> form);
   // No panel up, the run not over: the mouse turns the camera and the player's bindings act.

@@ -156,85 +156,112 @@ bool GameplayController::PlayTransformation(PlayerType currentType, PlayerType n
 
   SetConversionUI();
   After(kSlamAfterTransformSeconds, [this] { Slam(); });
-
-  Vec3 formPosition = oldForm->transform().position();
-  Vec3 formEuler = oldForm->transform().eulerAngles();
-  if (PlayerController* current = currentPlayerController.Get()) {
-    formPosition = current->transform().position();
-    formEuler = current->transform().eulerAngles();
-    current->gameObject().SetActive(false);
-  }
-  Camera* newCamera = GetCurrentCamera(nextType);
-
-  transformationObject->transform().SetPosition(formPosition);
-  transformationObject->transform().SetEulerAngles(YawOnly(formEuler));
-  transformationObject->SetActive(true);
-  transformationCamera->SetEnabled(false);
-
-  const GameplayModel* model = gameplayModel.Get();
-  GameObject& temporary = gameObject().scene()->CreateObject("TransformationCamera");
-  temporary.transform().SetPosition(oldCamera->transform().position());
-  temporary.transform().SetEulerAngles(oldCamera->transform().eulerAngles());
-  Camera& flight = temporary.AddComponent<Camera>();
-  flight.farClipPlane = farClipPlane;
-  flight.cullingMask = model ? model->TransformationCameraLayers : -1;
-  flight.fieldOfView = oldCamera->fieldOfView;
-
-  const Ref<GameObject> temporaryRef(&temporary);
-  const Ref<Camera> transformationCameraRef(transformationCamera);
-  const Ref<Camera> newCameraRef(newCamera);
+  const FormPose pose = HideCurrentForm(*oldForm);
+  const Ref<Camera> newCamera(GetCurrentCamera(nextType));
+  ShowTransformation(*transformationObject, *transformationCamera, pose);
+  GameObject& flightCamera = CreateFlightCamera(*oldCamera);
   if (!isFinished) {
     oldCamera->SetEnabled(false);
-    const Transform& mid = transformationCamera->transform();
-    tween::Rotate(temporary.transform(), mid.eulerAngles(), kFirstLegShare * d);
-    tween::Move(temporary.transform(), mid.position(), kFirstLegShare * d)
-        .OnComplete([this, self = Ref<GameplayController>(this), temporaryRef,
-                     transformationCameraRef, newCameraRef, d] {
-          GameObject* flying = temporaryRef.Get();
-          const Camera* target = newCameraRef.Get();
-          if (!self.Alive() || !flying || !target) return;
-          Transform& t = flying->transform();
-          const float legSeconds = kSecondLegShare * d;
-          const float delay = kHoldShare * d;
-          if (Camera* c = flying->GetComponent<Camera>())
-            FieldOfView(*c, target->fieldOfView, legSeconds).SetDelay(delay);
-          tween::Rotate(t, target->transform().eulerAngles(), legSeconds).SetDelay(delay);
-          tween::Move(t, target->transform().position(), legSeconds)
-              .SetDelay(delay)
-              .OnComplete([this, self, temporaryRef, transformationCameraRef, newCameraRef] {
-                if (self.Alive())
-                  FinishTransformation(transformationCameraRef, newCameraRef, temporaryRef);
-              });
-        });
+    FlyToTheTransformation(
+        {Ref<GameObject>(&flightCamera), Ref<Camera>(transformationCamera), newCamera, d});
   } else {
-    GameObject& pivot = gameObject().scene()->CreateObject("TransformationOrbit");
-    pivot.transform().SetPosition(formPosition);
-    temporary.transform().SetParent(&pivot.transform(), true);
-    SetTimeScale(kOrbitTimeScale, kOrbitTimeScale * kNormalFixedStep);
-    const Ref<GameObject> pivotRef(&pivot);
-    tween::Rotate(pivot.transform(), Vec3(0.0f, 360.0f, 0.0f), d, RotateMode::FastBeyond360)
-        .OnComplete([this, self = Ref<GameplayController>(this), pivotRef] {
-          if (self.Alive()) SetTimeScale(1.0f, kNormalFixedStep);
-          if (GameObject* p = pivotRef.Get()) Engine::Current().Destroy(*p);
-        });
-    FieldOfView(flight, kOrbitFieldOfView, d);
+    OrbitTheForm(flightCamera, pose.position, d);
   }
-
   const Ref<GameObject> transformationRef(transformationObject);
   After(d, [transformationRef] { SetActive(transformationRef, false); });
 
   if (!isFinished) SpawnPlayer(nextType);
-  if (Camera* c = newCameraRef.Get()) c->SetEnabled(false);
+  if (Camera* c = newCamera.Get()) c->SetEnabled(false);
   return true;
 }
 
-void GameplayController::FinishTransformation(Ref<Camera> transformationCamera,
-                                              Ref<Camera> newCamera,
-                                              Ref<GameObject> temporaryCamera) {
+GameplayController::FormPose GameplayController::HideCurrentForm(const GameObject& oldForm) {
+  FormPose pose{oldForm.transform().position(), oldForm.transform().eulerAngles()};
+  if (PlayerController* current = currentPlayerController.Get()) {
+    pose = {current->transform().position(), current->transform().eulerAngles()};
+    current->gameObject().SetActive(false);
+  }
+  return pose;
+}
+
+void GameplayController::ShowTransformation(GameObject& transformation, Camera& view,
+                                            const FormPose& pose) {
+  transformation.transform().SetPosition(pose.position);
+  transformation.transform().SetEulerAngles(YawOnly(pose.euler));
+  transformation.SetActive(true);
+  view.SetEnabled(false);
+}
+
+GameObject& GameplayController::CreateFlightCamera(const Camera& oldCamera) {
+  const GameplayModel* model = gameplayModel.Get();
+  GameObject& temporary = gameObject().scene()->CreateObject("TransformationCamera");
+  temporary.transform().SetPosition(oldCamera.transform().position());
+  temporary.transform().SetEulerAngles(oldCamera.transform().eulerAngles());
+  Camera& flight = temporary.AddComponent<Camera>();
+  flight.farClipPlane = farClipPlane;
+  flight.cullingMask = model ? model->TransformationCameraLayers : -1;
+  flight.fieldOfView = oldCamera.fieldOfView;
+  return temporary;
+}
+
+// The flight goes in two legs: to the transformation's own view, then, after a hold while the
+// transformation plays, to the new form's camera, whose pose is read when the first leg ends
+// (the new form has been placed by then).
+void GameplayController::FlyToTheTransformation(CameraFlight flight) {
+  GameObject* flying = flight.camera.Get();
+  const Camera* view = flight.transformationView.Get();
+  if (!flying || !view) return;
+  const float legSeconds = kFirstLegShare * flight.seconds;
+  Transform& t = flying->transform();
+  tween::NewSequence()
+      .Append(tween::Rotate(t, view->transform().eulerAngles(), legSeconds))
+      .Join(tween::Move(t, view->transform().position(), legSeconds))
+      .AppendCallback([this, self = Ref<GameplayController>(this), flight] {
+        if (self.Alive()) FlyToTheNewForm(flight);
+      })
+      .SetTarget(*flying);
+}
+
+void GameplayController::FlyToTheNewForm(CameraFlight flight) {
+  GameObject* flying = flight.camera.Get();
+  const Camera* target = flight.newCamera.Get();
+  if (!flying || !target) return;
+  const float hold = kHoldShare * flight.seconds;
+  const float legSeconds = kSecondLegShare * flight.seconds;
+  Transform& t = flying->transform();
+  Sequence leg = tween::NewSequence();
+  if (Camera* c = flying->GetComponent<Camera>())
+    leg.Insert(hold, FieldOfView(*c, target->fieldOfView, legSeconds));
+  leg.Insert(hold, tween::Rotate(t, target->transform().eulerAngles(), legSeconds))
+      .Insert(hold, tween::Move(t, target->transform().position(), legSeconds))
+      .AppendCallback([this, self = Ref<GameplayController>(this), flight] {
+        if (self.Alive()) FinishTransformation(flight);
+      })
+      .SetTarget(*flying);
+}
+
+// The last transformation of a level turns the camera once around the form, in slow motion.
+void GameplayController::OrbitTheForm(GameObject& flightCamera, const Vec3& formPosition,
+                                      float seconds) {
+  GameObject& pivot = gameObject().scene()->CreateObject("TransformationOrbit");
+  pivot.transform().SetPosition(formPosition);
+  flightCamera.transform().SetParent(&pivot.transform(), true);
+  SetTimeScale(kOrbitTimeScale, kOrbitTimeScale * kNormalFixedStep);
+  const Ref<GameObject> pivotRef(&pivot);
+  tween::Rotate(pivot.transform(), Vec3(0.0f, 360.0f, 0.0f), seconds, RotateMode::FastBeyond360)
+      .OnComplete([this, self = Ref<GameplayController>(this), pivotRef] {
+        if (self.Alive()) SetTimeScale(1.0f, kNormalFixedStep);
+        if (GameObject* p = pivotRef.Get()) Engine::Current().Destroy(*p);
+      });
+  if (Camera* flight = flightCamera.GetComponent<Camera>())
+    FieldOfView(*flight, kOrbitFieldOfView, seconds);
+}
+
+void GameplayController::FinishTransformation(const CameraFlight& flight) {
   // The flight's camera is not reused: each transformation makes its own.
-  if (GameObject* temporary = temporaryCamera.Get()) Engine::Current().Destroy(*temporary);
-  if (Camera* c = transformationCamera.Get()) c->SetEnabled(true);
-  if (Camera* c = newCamera.Get()) c->SetEnabled(true);
+  if (GameObject* temporary = flight.camera.Get()) Engine::Current().Destroy(*temporary);
+  if (Camera* c = flight.transformationView.Get()) c->SetEnabled(true);
+  if (Camera* c = flight.newCamera.Get()) c->SetEnabled(true);
   if (const PlayerController* form = currentPlayerController.Get())
     SetKinematic(form->gameObject(), false);
   SetConversionUI();

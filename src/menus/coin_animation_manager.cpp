@@ -64,6 +64,26 @@ void CoinAnimationManager::SpawnCoins(const Vec3& pos) {
   MoveCoins(copy);
 }
 
+namespace {
+
+// A coin has reached the counter: the count shows it, its sound plays and is removed once it
+// has played out, and the marker goes.
+void CoinArrived(const Ref<GameObject>& marker, const Ref<AudioSource>& sound,
+                 const Ref<CoinAnimationManager>& self) {
+  if (MainMenuController* controller = MainMenuController::Instance()) controller->UpdateCoinUI();
+  if (AudioSource* source = sound.Get()) {
+    source->Play();
+    if (CoinAnimationManager* manager = self.Get()) {
+      tween::DelayedCall(*manager, CoinAnimationManager::kSoundLifetimeSeconds, [sound] {
+        if (AudioSource* s = sound.Get()) Engine::Current().Destroy(*s);
+      });
+    }
+  }
+  if (GameObject* m = marker.Get()) m->SetActive(false);
+}
+
+}  // namespace
+
 void CoinAnimationManager::MoveCoins(GameObject& obj) {
   RectTransform* rect = obj.GetComponent<RectTransform>();
   const Vec2 start = rect ? rect->pivotPosition() : Vec2(0.0f);
@@ -77,18 +97,7 @@ void CoinAnimationManager::MoveCoins(GameObject& obj) {
   const Ref<GameObject> marker(&obj);
   const Ref<AudioSource> sound(found);
   const Ref<CoinAnimationManager> self(this);
-  auto arrive = [marker, sound, self] {
-    if (MainMenuController* controller = MainMenuController::Instance()) controller->UpdateCoinUI();
-    if (AudioSource* source = sound.Get()) {
-      source->Play();
-      if (CoinAnimationManager* manager = self.Get()) {
-        tween::DelayedCall(*manager, kSoundLifetimeSeconds, [sound] {
-          if (AudioSource* s = sound.Get()) Engine::Current().Destroy(*s);
-        });
-      }
-    }
-    if (GameObject* m = marker.Get()) m->SetActive(false);
-  };
+  auto arrive = [marker, sound, self] { CoinArrived(marker, sound, self); };
   if (!rect) {
     arrive();  // nothing to fly: it has arrived
     return;
