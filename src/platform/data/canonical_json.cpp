@@ -9,6 +9,7 @@
 
 #include "platform/data/json_file.h"
 #include "platform/data/registry.h"
+#include "platform/data/scene_loader.h"
 
 namespace sb {
 namespace {
@@ -235,9 +236,10 @@ class Canonicalizer {
     if (type && (type->name == "Transform" || type->name == "RectTransform")) dropDefaults = false;
     Ordered out = Ordered::object();
     if (t != c.end()) out["type"] = Plain(*t);
+    if (const auto i = c.find(kComponentIndexKey); i != c.end()) out[kComponentIndexKey] = Plain(*i);
     if (const auto e = c.find("enabled"); e != c.end() && !(dropDefaults && *e == true))
       out["enabled"] = Plain(*e);
-    Ordered fields = Fields(type, c, dropDefaults, {"type", "enabled"});
+    Ordered fields = Fields(type, c, dropDefaults, {"type", kComponentIndexKey, "enabled"});
     for (auto& [k, v] : fields.items()) out[k] = std::move(v);
     return out;
   }

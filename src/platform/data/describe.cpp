@@ -3,6 +3,7 @@
 #include "platform/data/canonical_json.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
+#include "platform/data/scene_loader.h"
 
 namespace sb {
 namespace {
@@ -73,7 +74,12 @@ std::string SchemaText() {
   for (const TypeInfo* type : ComponentRegistry::Get().All()) {
     names.push_back(type->name);
     Json properties = {{"type", {{"const", type->name}}},
-                       {"enabled", {{"type", "boolean"}, {"description", "false: starts disabled"}}}};
+                       {"enabled", {{"type", "boolean"}, {"description", "false: starts disabled"}}},
+                       {kComponentIndexKey,
+                        {{"type", "integer"},
+                         {"minimum", 0},
+                         {"description", "in overrides: which of the object's " + type->name +
+                                             " components, from 0 (default 0)"}}}};
     for (const FieldInfo& f : type->fields) {
       Json p = f.schema();
       std::string description = f.meaning.empty() ? f.kind : f.meaning + " (" + f.kind + ")";

@@ -487,18 +487,43 @@ void FileLoader::ReadComponents(GameObject& o, const Json& list, const std::stri
       Error("unknown component type " + Shown(typeName));
       continue;
     }
+    // An override reaches the object's component of that type at "index" (from 0; the first
+    // when it isn't given): a second BoxCollider is {"type": "BoxCollider", "index": 1}.
+    std::uint64_t index = 0;
+    if (const auto ix = c.find(kComponentIndexKey); ix != c.end()) {
+      if (!override) {
+        At(path, type->name + "." + kComponentIndexKey);
+        Error("\"index\" picks a component to override; it belongs in an instance's overrides");
+        continue;
+      }
+      if (!ix->is_number_unsigned()) {
+        At(path, type->name + "." + kComponentIndexKey);
+        Error("expected a whole number from 0 (which " + type->name + " of the object), found " +
+              ix->dump());
+        continue;
+      }
+      index = ix->get<std::uint64_t>();
+    }
     // Transform, and the rect component once "rect" made it, are one to an object.
     Component* target = nullptr;
     const bool single = type->type == typeid(Transform) || type->name == source_.rectTypeName();
+    std::uint64_t found = 0;
     if (override || single)
       for (const auto& existing : o.components())
-        if (std::type_index(typeid(*existing)) == type->type) {
+        if (std::type_index(typeid(*existing)) == type->type && found++ == index) {
           target = existing.get();
           break;
         }
     if (!target && override) {
-      At(path, type->name);
-      Error("the instance has no " + type->name + " to override");
+      if (index == 0) {
+        At(path, type->name);
+        Error("the instance has no " + type->name + " to override");
+      } else {
+        At(path, type->name + "[" + std::to_string(index) + "]");
+        Error("the instance has " + std::to_string(found) + " " + type->name +
+              (found == 1 ? "" : "s") + " (index 0.." + std::to_string(found - 1) +
+              "), none at index " + std::to_string(index));
+      }
       continue;
     }
     if (!target) target = &o.AddComponent(type->create());
@@ -510,7 +535,7 @@ void FileLoader::ReadComponents(GameObject& o, const Json& list, const std::stri
 void FileLoader::ReadFields(Component& c, const TypeInfo& type, const Json& j,
                             const std::string& path) {
   for (const auto& [key, value] : j.items()) {
-    if (key == "type") continue;
+    if (key == "type" || key == kComponentIndexKey) continue;
     At(path, type.name + "." + key);
     if (key == "enabled") {
       if (value.is_boolean())

@@ -30,7 +30,9 @@
 //   {"active": false, "tag": "Boss", "layer": 8,
 //    "transform": {...} or "rect": {...},  replaces only the values given
 //    "components": [{"type": "Health", "enabled": false, "health": 50}],
-//                                         merged onto the instance's first Health
+//                                         merged onto the instance's first Health;
+//                                         {"type": "BoxCollider", "index": 1, ...} onto its
+//                                         second BoxCollider (index from 0)
 //    "children": [OBJECT or INSTANCE, ...],  added after the prefab's own children
 //    "objects": {"Gun/Muzzle": OVERRIDE}} the same for objects inside the instance, by path
 //                                         relative to the instance root ("objects" not nested)
@@ -69,6 +71,10 @@
 #include "platform/data/registry.h"
 
 namespace sb {
+
+// The key of an override's component entry that picks which component of its type it merges
+// onto; no component may have a field of that name.
+inline constexpr const char* kComponentIndexKey = "index";
 
 class JsonSceneSource final : public SceneSource {
  public:

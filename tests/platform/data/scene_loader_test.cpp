@@ -333,6 +333,26 @@ TEST_F(SceneLoaderTest, PrefabsNestAndScenesReferenceIntoInstances) {
 
 // A variant is its base with overrides, as deep as needed; references from "./" follow the
 // prefab whatever its root is called, so a copy of the file under another name works as it is.
+TEST_F(SceneLoaderTest, AnOverrideReachesTheComponentOfItsTypeAtItsIndex) {
+  Write("prefabs/cars/base.json", R"({"name": "Car", "components": [
+    {"type": "Probe", "count": 1}, {"type": "Panel"}, {"type": "Probe", "count": 2},
+    {"type": "Probe", "count": 3}]})");
+  Write("prefabs/cars/van.json", R"({"prefab": "cars/base", "name": "Van", "overrides": {
+    "components": [{"type": "Probe", "index": 2, "count": 30}, {"type": "Probe", "index": 1, "label": "second"}]}})");
+  Write("scenes/Road.json", R"({"objects": [{"prefab": "cars/van", "overrides": {"components": [
+    {"type": "Probe", "count": 10}]}}]})");
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Road"));
+  const std::vector<Probe*> probes = Find("/Van")->GetComponents<Probe>();
+  ASSERT_EQ(probes.size(), 3u);
+  EXPECT_EQ(probes[0]->count, 10);  // no index: the first
+  EXPECT_EQ(probes[1]->count, 2);
+  EXPECT_EQ(probes[1]->label, "second");
+  EXPECT_EQ(probes[2]->count, 30);
+  // No component may have a field the index key would hide.
+  for (const TypeInfo* type : ComponentRegistry::Get().All())
+    EXPECT_EQ(type->FindField(kComponentIndexKey), nullptr) << type->name;
+}
+
 TEST_F(SceneLoaderTest, VariantsLayerTheirOverridesOnTheirBase) {
   Write("prefabs/robots/base.json", R"({
     "name": "Robot", "components": [{"type": "Probe", "count": 1, "target": {"ref": "./Arm/Gun"}}],
@@ -539,6 +559,16 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{
             R"({"objects": [{"prefab": "crate", "overrides": {"components": [{"type": "Probe"}]}}]})",
             F "/Crate: Probe: the instance has no Probe to override"},
+        Broken{R"({"objects": [{"prefab": "probed", "overrides": {"components": [
+                   {"type": "Probe", "index": 1}]}}]})",
+               F "/Probed: Probe[1]: the instance has 1 Probe (index 0..0), none at index 1"},
+        Broken{R"({"objects": [{"prefab": "probed", "overrides": {"components": [
+                   {"type": "Probe", "index": -1}]}}]})",
+               F "/Probed: Probe.index: expected a whole number from 0 (which Probe of the "
+                 "object), found -1"},
+        Broken{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "index": 0}]}]})",
+               F "/A: Probe.index: \"index\" picks a component to override; it belongs in an "
+                 "instance's overrides"},
         Broken{
             R"({"objects": [{"prefab": "crate", "overrides": {"objects": {"Lip": {"active": false}}}}]})",
             F "/Crate: overrides.objects: no object \"Lip\" in the instance: /Crate has no "
