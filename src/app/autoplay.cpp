@@ -214,6 +214,13 @@ bool Active(const Ref<GameObject>& o) {
   return o && o.Get()->activeInHierarchy();
 }
 
+// Over a zone, anything solid just above its top is ground to drive on.
+bool Bridged(const Vec3& point) {
+  return Physics::Raycast(point + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 3.0f, kAllLayers,
+                          false)
+      .has_value();
+}
+
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine, InputState& input, Output& output, AutoplayDef def)
@@ -278,62 +285,13 @@ RunSummary Autoplay::PlayOne(int run) {
         levelRealStart = RealNow();
         if (def_.onLevelStart) def_.onLevelStart();
         coinsAtStart = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0);
-        startClickable_ = -1.0;
-        nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
-        nextJump_ = GameNow() + 5.0;
-        nextMissile_ = GameNow();
-        progressFrom_ = Vec3(1e9f);
-        lastPositionTime_ = -1.0;
-        overturnedSince_ = -1.0;
-        progressSince_ = GameNow();
-        healthBefore_ = controller->currentHealth;
-        unstickUntil_ = -1.0;
-        checkpoints_.clear();
-        engine_.scenes().ForEachObject(true, [&](GameObject& o) {
-          for (FormCheckpoint* cp : o.GetComponents<FormCheckpoint>())
-            checkpoints_.emplace_back(cp);
-          return true;
-        });
-        failZones_.clear();
-        engine_.scenes().ForEachObject(true, [&](GameObject& o) {
-          if (o.GetComponent<LevelFailTrigger>())
-            if (Collider* collider = o.GetComponent<Collider>()) failZones_.emplace_back(collider);
-          return true;
-        });
-        markers_.clear();
-        if (const SpawnController* spawner = SpawnController::Instance())
-          for (const auto& m : spawner->gameObject().children())
-            if (Collider* collider = m->GetComponent<Collider>()) markers_.emplace_back(collider);
+        StartLevel(*controller);
       }
       s.level = controller->currentLevelID;
       s.kills = controller->currentTargetKilled;
       s.game = GameNow() - levelStart;
       s.levelReal = RealNow() - levelRealStart;
-      const GameplayModel& model = *controller->gameplayModel.Get();
-      const bool over = Active(model.UILevelComplete) || Active(model.UILevelFail);
-      if (over || s.game > def_.levelGameSeconds) {
-        // The pay is read from the saved coins once, when the level is over.
-        s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
-        if (over) s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
-        if (s.result != RunResult::Complete) {
-          // Why, for the tally of failed runs: a bot's weakness or a level that can't be won.
-          char where[160] = "";
-          if (const PlayerController* form = controller->currentPlayerController.Get()) {
-            const Vec3 p = form->transform().position();
-            std::snprintf(where, sizeof where, " as the %s at (%.1f, %.1f, %.1f)",
-                          std::string(ToString(controller->currentPlayerType)).c_str(), p.x, p.y,
-                          p.z);
-          }
-          // All the health at once is a fail zone or the world's floor; bit by bit, the enemies.
-          const std::string how =
-              controller->currentHealth > 0 ? std::string("failed alive")
-              : healthBefore_ >= 50
-                  ? "lost " + std::to_string(healthBefore_) + " health at once (a fail zone)"
-                  : "worn down by damage (last " + std::to_string(healthBefore_) + ")";
-          s.failure = how + where + ", " + std::to_string(s.kills) + " kills";
-        }
-        break;
-      }
+      if (LevelOver(*controller, coinsAtStart, s)) break;
       if (controller->currentHealth > 0) healthBefore_ = controller->currentHealth;
       PlayStep(*controller);
     } else {
@@ -352,6 +310,64 @@ RunSummary Autoplay::PlayOne(int run) {
   s.real = RealNow() - runStart;
   ReleaseInput();
   return s;
+}
+
+// A level has just loaded: the bot starts afresh in it and finds what it watches there.
+void Autoplay::StartLevel(const GameplayController& controller) {
+  startClickable_ = -1.0;
+  nextTransform_ = GameNow() + std::uniform_real_distribution<double>(40.0, 70.0)(random_);
+  nextJump_ = GameNow() + 5.0;
+  nextMissile_ = GameNow();
+  progressFrom_ = Vec3(1e9f);
+  lastPositionTime_ = -1.0;
+  overturnedSince_ = -1.0;
+  progressSince_ = GameNow();
+  healthBefore_ = controller.currentHealth;
+  unstickUntil_ = -1.0;
+  checkpoints_.clear();
+  engine_.scenes().ForEachObject(true, [&](GameObject& o) {
+    for (FormCheckpoint* cp : o.GetComponents<FormCheckpoint>()) checkpoints_.emplace_back(cp);
+    return true;
+  });
+  failZones_.clear();
+  engine_.scenes().ForEachObject(true, [&](GameObject& o) {
+    if (o.GetComponent<LevelFailTrigger>())
+      if (Collider* collider = o.GetComponent<Collider>()) failZones_.emplace_back(collider);
+    return true;
+  });
+  markers_.clear();
+  if (const SpawnController* spawner = SpawnController::Instance())
+    for (const auto& m : spawner->gameObject().children())
+      if (Collider* collider = m->GetComponent<Collider>()) markers_.emplace_back(collider);
+}
+
+bool Autoplay::LevelOver(const GameplayController& controller, int coinsAtStart,
+                         RunSummary& s) const {
+  const GameplayModel& model = *controller.gameplayModel.Get();
+  const bool over = Active(model.UILevelComplete) || Active(model.UILevelFail);
+  if (!over && s.game <= def_.levelGameSeconds) return false;
+  // The pay is read from the saved coins once, when the level is over.
+  s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
+  if (over) s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
+  if (s.result != RunResult::Complete) s.failure = HowItFailed(controller, s.kills);
+  return true;
+}
+
+// Why, for the tally of failed runs: a bot's weakness or a level that can't be won.
+std::string Autoplay::HowItFailed(const GameplayController& controller, int kills) const {
+  char where[160] = "";
+  if (const PlayerController* form = controller.currentPlayerController.Get()) {
+    const Vec3 p = form->transform().position();
+    std::snprintf(where, sizeof where, " as the %s at (%.1f, %.1f, %.1f)",
+                  std::string(ToString(controller.currentPlayerType)).c_str(), p.x, p.y, p.z);
+  }
+  // All the health at once is a fail zone or the world's floor; bit by bit, the enemies.
+  const std::string how =
+      controller.currentHealth > 0 ? std::string("failed alive")
+      : healthBefore_ >= 50
+          ? "lost " + std::to_string(healthBefore_) + " health at once (a fail zone)"
+          : "worn down by damage (last " + std::to_string(healthBefore_) + ")";
+  return how + where + ", " + std::to_string(kills) + " kills";
 }
 
 Button* Autoplay::FindButton(std::string_view component, std::string_view method,
@@ -487,20 +503,7 @@ void Autoplay::HoldFire(bool on) {
 }
 
 void Autoplay::PlayStep(GameplayController& c) {
-  const GameplayModel& model = *c.gameplayModel.Get();
-  if (Active(model.UIObjective)) {
-    ReleaseInput();
-    Button* start = FindButton("GameplayController", "StartGame");
-    if (!start) return;
-    if (startClickable_ < 0.0) startClickable_ = RealNow();
-    if (RealNow() - startClickable_ >= kReadObjective) Click(start);
-    return;
-  }
-  if (Active(model.UIPause)) {
-    ReleaseInput();
-    Click(FindButton("GameplayController", "Resume"));
-    return;
-  }
+  if (AnswerLevelPanel(c)) return;
   PlayerController* form = c.currentPlayerController.Get();
   if (!IsPlay(c) || !form || c.isTransforming || c.isFinished ||
       !form->gameObject().activeInHierarchy()) {
@@ -509,73 +512,96 @@ void Autoplay::PlayStep(GameplayController& c) {
   }
   const Transform& body = form->gameObject().transform();
   const Vec3 position = body.position();
+  FindEnemies(*form);
+  const std::optional<std::size_t> enemy = Nearest(position, enemies_);
+  const std::optional<Goal> goal = ChooseGoal(position, enemy);
+  FindFailZones();
+  const float speed = MeasureSpeed(position);
+  controls_.Axes(goal ? MoveAxes(c, body, *goal, speed) : Vec2(0.0f));
+  FireWhenAimed(*form, body, enemy);
+  NowAndThen(c, body);
+}
 
-  // The enemies a launcher of this form would lock on to.
+bool Autoplay::AnswerLevelPanel(const GameplayController& c) {
+  const GameplayModel& model = *c.gameplayModel.Get();
+  if (Active(model.UIObjective)) {
+    ReleaseInput();
+    Button* start = FindButton("GameplayController", "StartGame");
+    if (!start) return true;
+    if (startClickable_ < 0.0) startClickable_ = RealNow();
+    if (RealNow() - startClickable_ >= kReadObjective) Click(start);
+    return true;
+  }
+  if (Active(model.UIPause)) {
+    ReleaseInput();
+    Click(FindButton("GameplayController", "Resume"));
+    return true;
+  }
+  return false;
+}
+
+// The enemies a launcher of this form would lock on to.
+void Autoplay::FindEnemies(const PlayerController& form) {
   std::set<std::string> tags;
-  for (const Ref<Launcher>& l : form->Weapons)
+  for (const Ref<Launcher>& l : form.Weapons)
     if (l && !l.Get()->targetTag.empty()) tags.insert(l.Get()->targetTag);
   std::vector<Vec3>& enemies = enemies_;
   enemies.clear();
   const SpawnController* spawner = SpawnController::Instance();
-  if (spawner && spawner->spawnModel && spawner->spawnModel.Get()->EnemyParent) {
-    // Spawned templates may hold their enemy deeper down (a squad with its waypoints).
-    const GameObject& parent = spawner->spawnModel.Get()->EnemyParent.Get()->gameObject();
-    auto add = [&](const Patrol& p) {
-      // A killed enemy is marked dead and untagged at once, though it lingers a while.
-      const GameObject& e = p.gameObject();
-      if (p.isDead || e.CompareTag("Untagged")) return;
-      if (!tags.empty() && !tags.count(e.tag())) return;
-      enemies.push_back(e.transform().position());
-    };
-    if (tags.empty()) {
-      for (const Patrol* p : parent.GetComponentsInChildren<Patrol>()) add(*p);
-    } else {
-      for (const std::string& tag : tags)
-        for (GameObject* o : engine_.scenes().FindGameObjectsWithTag(tag))
-          if (const Patrol* p = o->GetComponent<Patrol>();
-              p && o->transform().IsChildOf(parent.transform()))
-            add(*p);
-    }
+  if (!spawner || !spawner->spawnModel || !spawner->spawnModel.Get()->EnemyParent) return;
+  // Spawned templates may hold their enemy deeper down (a squad with its waypoints).
+  const GameObject& parent = spawner->spawnModel.Get()->EnemyParent.Get()->gameObject();
+  auto add = [&](const Patrol& p) {
+    // A killed enemy is marked dead and untagged at once, though it lingers a while.
+    const GameObject& e = p.gameObject();
+    if (p.isDead || e.CompareTag("Untagged")) return;
+    if (!tags.empty() && !tags.count(e.tag())) return;
+    enemies.push_back(e.transform().position());
+  };
+  if (tags.empty()) {
+    for (const Patrol* p : parent.GetComponentsInChildren<Patrol>()) add(*p);
+  } else {
+    for (const std::string& tag : tags)
+      for (GameObject* o : engine_.scenes().FindGameObjectsWithTag(tag))
+        if (const Patrol* p = o->GetComponent<Patrol>();
+            p && o->transform().IsChildOf(parent.transform()))
+          add(*p);
   }
+}
 
+std::optional<Autoplay::Goal> Autoplay::ChooseGoal(const Vec3& position,
+                                                   std::optional<std::size_t> enemy) {
   // Checkpoints still armed move a transport level on; they go first.
   std::vector<Vec3>& checkpoints = checkpointPositions_;
   checkpoints.clear();
   for (const Ref<FormCheckpoint>& cp : checkpoints_)
     if (const FormCheckpoint* p = cp.Get(); p && p->isActiveAndEnabled())
       checkpoints.push_back(p->gameObject().transform().position());
-  const std::optional<std::size_t> enemy = Nearest(position, enemies);
-  std::optional<Vec3> goal;
-  bool enemyGoal = false;
-  if (const auto i = Nearest(position, checkpoints)) {
-    goal = checkpoints[*i];
-  } else if (enemy) {
-    goal = enemies[*enemy];
-    enemyGoal = true;
-  } else if (spawner) {
-    // With no enemy about, toward a marker where the spawner would bring one in.
-    std::vector<Vec3>& markers = markerPositions_;
-    markers.clear();
-    for (const Ref<Collider>& m : markers_)
-      if (const Collider* collider = m.Get(); collider && collider->enabled())
-        markers.push_back(collider->transform().position());
-    if (const auto m = RoamMarker(position, markers, static_cast<float>(spawner->minimumRadius),
-                                  static_cast<float>(spawner->maximumRadius)))
-      goal = markers[*m];
-  }
+  if (const auto i = Nearest(position, checkpoints)) return Goal{checkpoints[*i], false};
+  if (enemy) return Goal{enemies_[*enemy], true};
+  const SpawnController* spawner = SpawnController::Instance();
+  if (!spawner) return std::nullopt;
+  // With no enemy about, toward a marker where the spawner would bring one in.
+  std::vector<Vec3>& markers = markerPositions_;
+  markers.clear();
+  for (const Ref<Collider>& m : markers_)
+    if (const Collider* collider = m.Get(); collider && collider->enabled())
+      markers.push_back(collider->transform().position());
+  if (const auto m = RoamMarker(position, markers, static_cast<float>(spawner->minimumRadius),
+                                static_cast<float>(spawner->maximumRadius)))
+    return Goal{markers[*m], false};
+  return std::nullopt;
+}
 
+void Autoplay::FindFailZones() {
   std::vector<Bounds>& zones = failZoneBounds_;
   zones.clear();
   for (const Ref<Collider>& z : failZones_)
     if (const Collider* collider = z.Get(); collider && collider->isActiveAndEnabled())
       zones.push_back(collider->bounds());
+}
 
-  // Over a zone, anything solid just above its top is ground to drive on.
-  const auto bridged = [](const Vec3& point) {
-    return Physics::Raycast(point + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 3.0f,
-                            kAllLayers, false)
-        .has_value();
-  };
+float Autoplay::MeasureSpeed(const Vec3& position) {
   const double now = GameNow();
   const float speed = lastPositionTime_ >= 0.0 && now > lastPositionTime_
                           ? glm::length(Flat(position - lastPosition_)) /
@@ -583,84 +609,106 @@ void Autoplay::PlayStep(GameplayController& c) {
                           : 0.0f;
   lastPosition_ = position;
   lastPositionTime_ = now;
+  return speed;
+}
 
-  // Move: walking forms move relative to their camera, the others steer.
+// Move: walking forms move relative to their camera, the others steer.
+Vec2 Autoplay::MoveAxes(const GameplayController& c, const Transform& body, const Goal& goal,
+                        float speed) {
+  const Vec3 position = body.position();
+  const Vec3 to = goal.point - position;
+  const float distance = glm::length(Flat(to));
+  const bool walks =
+      c.currentPlayerType == PlayerType::Robot || c.currentPlayerType == PlayerType::Animal;
   Vec2 axes(0.0f);
-  if (goal) {
-    const Vec3 to = *goal - position;
-    const float distance = glm::length(Flat(to));
-    const bool walks =
-        c.currentPlayerType == PlayerType::Robot || c.currentPlayerType == PlayerType::Animal;
-    if (walks) {
-      const Transform* camera = c.GetCurrentCameraTransform(c.currentPlayerType);
-      const Vec3 cameraForward = camera ? camera->forward() : body.forward();
-      // Close to an enemy the form only edges on, which keeps it turned to the target.
-      const float magnitude = !enemyGoal || distance > kApproachDistance ? 1.0f : 0.25f;
-      Vec3 way = to;
-      // A fail zone on the way: walk round it, square to the way on the side away from it.
-      if (const auto zone =
-              FailZoneAhead(position, way, kWalkLookAhead, zones, kZoneMargin, bridged))
-        way = zone->turn > 0.0f ? Vec3(way.z, 0.0f, -way.x) : Vec3(-way.z, 0.0f, way.x);
-      axes = WalkAxes(cameraForward, way, magnitude);
-    } else if (c.currentPlayerType == PlayerType::Flying) {
-      axes = FlyAxes(body.forward(), to, kFlyHeight);
-    } else {
-      axes = DriveAxes(body.forward(), to);
-      // An enemy close beside the car is out of its guns' reach: back off to face it.
-      if (enemyGoal && distance < kBackOffDistance &&
-          std::abs(HeadingError(body.forward(), to)) > kFireCone)
-        axes = Vec2(-axes.x, -1.0f);
-    }
-    // Held up by something in the way: jump and go round it for a moment. A car or a jet is
-    // always under throttle, so one that stays put is held up even beside an enemy.
-    const bool meansToMove = !walks || !enemyGoal || distance > kApproachDistance;
-    if (!meansToMove || glm::distance(position, progressFrom_) > kStuckDistance) {
-      progressFrom_ = position;
-      progressSince_ = GameNow();
-    } else if (GameNow() - progressSince_ > kStuckSeconds) {
-      unstickUntil_ = GameNow() + kUnstickSeconds;
-      unstickSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1.0f : -1.0f;
-      // A car backing off into something drives out forward instead, and either way turns
-      // its nose toward a goal within its guns' reach as it goes.
-      unstickThrottle_ = axes.y < 0.0f ? 1.0f : -1.0f;
-      if (!walks && distance < kFireDistance) {
-        const float turn = HeadingError(body.forward(), to) < 0.0f ? -1.0f : 1.0f;
-        unstickSide_ = unstickThrottle_ > 0.0f ? turn : -turn;
-      }
-      progressFrom_ = position;
-      progressSince_ = unstickUntil_;
-      controls_.Jump();
-    }
-    if (GameNow() < unstickUntil_)
-      axes = walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, unstickThrottle_);
-    // A car heading for a fail zone turns away from it (backing, the wheel turns the other way).
-    // It looks as far ahead as it goes in kZoneSeconds, and brakes when the zone is close.
-    if (c.currentPlayerType == PlayerType::Car) {
-      const float way = axes.y < 0.0f ? -1.0f : 1.0f;
-      const float lookAhead = std::max(kDriveLookAhead, speed * kZoneSeconds);
-      if (const auto zone = FailZoneAhead(position, body.forward() * way, lookAhead, zones,
-                                          kZoneMargin, bridged)) {
-        axes.x = zone->turn * way;
-        if (zone->distance < speed * kZoneSeconds * 0.5f) axes.y = -way;
-      }
-    }
+  if (walks) {
+    const Transform* camera = c.GetCurrentCameraTransform(c.currentPlayerType);
+    const Vec3 cameraForward = camera ? camera->forward() : body.forward();
+    // Close to an enemy the form only edges on, which keeps it turned to the target.
+    const float magnitude = !goal.enemy || distance > kApproachDistance ? 1.0f : 0.25f;
+    Vec3 way = to;
+    // A fail zone on the way: walk round it, square to the way on the side away from it.
+    if (const auto zone =
+            FailZoneAhead(position, way, kWalkLookAhead, failZoneBounds_, kZoneMargin, Bridged))
+      way = zone->turn > 0.0f ? Vec3(way.z, 0.0f, -way.x) : Vec3(-way.z, 0.0f, way.x);
+    axes = WalkAxes(cameraForward, way, magnitude);
+  } else if (c.currentPlayerType == PlayerType::Flying) {
+    axes = FlyAxes(body.forward(), to, kFlyHeight);
+  } else {
+    axes = DriveAxes(body.forward(), to);
+    // An enemy close beside the car is out of its guns' reach: back off to face it.
+    if (goal.enemy && distance < kBackOffDistance &&
+        std::abs(HeadingError(body.forward(), to)) > kFireCone)
+      axes = Vec2(-axes.x, -1.0f);
   }
-  controls_.Axes(axes);
+  // A car or a jet is always under throttle, so one that stays put is held up even beside an
+  // enemy.
+  const bool meansToMove = !walks || !goal.enemy || distance > kApproachDistance;
+  axes = WhenHeldUp(axes, body, to, meansToMove, walks);
+  if (c.currentPlayerType == PlayerType::Car) axes = AvoidFailZones(axes, body, speed);
+  return axes;
+}
 
-  // Fire while an enemy is ahead and in reach.
-  const bool aimed = enemy && glm::distance(enemies[*enemy], position) < kFireDistance &&
-                     std::abs(HeadingError(body.forward(), enemies[*enemy] - position)) < kFireCone;
+// Held up by something in the way: jump and go round it for a moment.
+Vec2 Autoplay::WhenHeldUp(Vec2 axes, const Transform& body, const Vec3& to, bool meansToMove,
+                          bool walks) {
+  const Vec3 position = body.position();
+  const float distance = glm::length(Flat(to));
+  if (!meansToMove || glm::distance(position, progressFrom_) > kStuckDistance) {
+    progressFrom_ = position;
+    progressSince_ = GameNow();
+  } else if (GameNow() - progressSince_ > kStuckSeconds) {
+    unstickUntil_ = GameNow() + kUnstickSeconds;
+    unstickSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1.0f : -1.0f;
+    // A car backing off into something drives out forward instead, and either way turns
+    // its nose toward a goal within its guns' reach as it goes.
+    unstickThrottle_ = axes.y < 0.0f ? 1.0f : -1.0f;
+    if (!walks && distance < kFireDistance) {
+      const float turn = HeadingError(body.forward(), to) < 0.0f ? -1.0f : 1.0f;
+      unstickSide_ = unstickThrottle_ > 0.0f ? turn : -turn;
+    }
+    progressFrom_ = position;
+    progressSince_ = unstickUntil_;
+    controls_.Jump();
+  }
+  if (GameNow() < unstickUntil_)
+    return walks ? Vec2(unstickSide_, 0.3f) : Vec2(unstickSide_, unstickThrottle_);
+  return axes;
+}
+
+// A car heading for a fail zone turns away from it (backing, the wheel turns the other way).
+// It looks as far ahead as it goes in kZoneSeconds, and brakes when the zone is close.
+Vec2 Autoplay::AvoidFailZones(Vec2 axes, const Transform& body, float speed) const {
+  const float way = axes.y < 0.0f ? -1.0f : 1.0f;
+  const float lookAhead = std::max(kDriveLookAhead, speed * kZoneSeconds);
+  if (const auto zone = FailZoneAhead(body.position(), body.forward() * way, lookAhead,
+                                      failZoneBounds_, kZoneMargin, Bridged)) {
+    axes.x = zone->turn * way;
+    if (zone->distance < speed * kZoneSeconds * 0.5f) axes.y = -way;
+  }
+  return axes;
+}
+
+// Fire while an enemy is ahead and in reach.
+void Autoplay::FireWhenAimed(const PlayerController& form, const Transform& body,
+                             std::optional<std::size_t> enemy) {
+  const Vec3 position = body.position();
+  const bool aimed =
+      enemy && glm::distance(enemies_[*enemy], position) < kFireDistance &&
+      std::abs(HeadingError(body.forward(), enemies_[*enemy] - position)) < kFireCone;
   if (aimed != holdingFire_) HoldFire(aimed);
   if (aimed && GameNow() >= nextMissile_) {
     if (controls_.mode() != AutoplayInput::Pointer)
       controls_.Missile();
     else
-      for (int i = 0; i < static_cast<int>(form->Weapons.size()); ++i)
+      for (int i = 0; i < static_cast<int>(form.Weapons.size()); ++i)
         if (Click(FindButton("GameplayController", "Fire", HandlerArg(i)))) break;
     nextMissile_ = GameNow() + 3.5;
   }
+}
 
-  // Now and then: a jump (the slam), a new weapon for the jet, another form.
+// Now and then: a jump (the slam), a new weapon for the jet, another form.
+void Autoplay::NowAndThen(const GameplayController& c, const Transform& body) {
   if (GameNow() >= nextJump_) {
     controls_.Jump();
     if (c.currentPlayerType == PlayerType::Flying) controls_.NextWeapon();

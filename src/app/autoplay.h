@@ -43,6 +43,8 @@ class Button;
 class Collider;
 class OnScreenButton;
 class GameObject;
+class PlayerController;
+class Transform;
 class GameplayController;
 
 namespace autoplay {
@@ -144,11 +146,35 @@ class Autoplay {
   enum class Phase { Menus, Level, Leaving };
 
   autoplay::RunSummary PlayOne(int run);
+  void StartLevel(const GameplayController& controller);
+  // The level's end window is up, or the level ran out of time: the summary gets the result,
+  // the pay and why it failed. False while the level goes on.
+  bool LevelOver(const GameplayController& controller, int coinsAtStart,
+                 autoplay::RunSummary& summary) const;
+  std::string HowItFailed(const GameplayController& controller, int kills) const;
   void Frame();
   // Menus: one click toward the plan's level; false when nothing could be clicked.
   bool MenuStep(const autoplay::RunPlan& plan);
-  // In the level: the player's input for this frame.
+  // In the level: the player's input for this frame, in the steps below.
   void PlayStep(GameplayController& controller);
+  // Where the form is headed: a checkpoint, an enemy, or a marker the spawner would use.
+  struct Goal {
+    Vec3 point{0.0f};
+    bool enemy = false;
+  };
+  // The objective or the pause panel is up: read it and go on. False when neither is.
+  bool AnswerLevelPanel(const GameplayController& controller);
+  void FindEnemies(const PlayerController& form);  // into enemies_
+  std::optional<Goal> ChooseGoal(const Vec3& position, std::optional<std::size_t> enemy);
+  void FindFailZones();                      // into failZoneBounds_
+  float MeasureSpeed(const Vec3& position);  // on the ground, since the last step
+  Vec2 MoveAxes(const GameplayController& controller, const Transform& body, const Goal& goal,
+                float speed);
+  Vec2 WhenHeldUp(Vec2 axes, const Transform& body, const Vec3& to, bool meansToMove, bool walks);
+  Vec2 AvoidFailZones(Vec2 axes, const Transform& body, float speed) const;
+  void FireWhenAimed(const PlayerController& form, const Transform& body,
+                     std::optional<std::size_t> enemy);
+  void NowAndThen(const GameplayController& controller, const Transform& body);
   void ReleaseInput();
   void HoldFire(bool on);
   // Leaves the end window (or the level, after a timeout) toward the next run's plan.
@@ -177,9 +203,9 @@ class Autoplay {
   double nextMissile_ = 0.0;
   double nextJump_ = 0.0;
   double startClickable_ = -1.0;  // when the objective's button was first seen
-  double bonusPanelSeen_ = -1.0;
+  double bonusPanelSeen_ = -1.0;  // when a bonus panel with nothing to claim was first seen
   const Scene* loadingFrom_ = nullptr;  // the scene a loading click was made in
-  double loadingUntil_ = 0.0;           // when a bonus panel with nothing to claim was first seen
+  double loadingUntil_ = 0.0;           // when the loading click stops waiting for its screen
   bool holdingFire_ = false;
   Ref<OnScreenButton> fireControl_;  // the heads-up fire control the bot holds down
   Vec3 progressFrom_{0.0f};          // where the form stood when it last made headway
