@@ -108,7 +108,9 @@ void DumpMaterial(const Material& m, std::vector<std::string>& lines) {
                   " mainTextureOffset=" + FieldCodec<Vec2>::Write(m.mainTextureOffset).dump() +
                   " emissionMap=" + texture(m.emissionMap) +
                   " emissionColor=" + FieldCodec<Vec4>::Write(m.emissionColor).dump() +
-                  " metallic=" + Exact(m.metallic) + " smoothness=" + Exact(m.smoothness));
+                  " metallic=" + Exact(m.metallic) + " smoothness=" + Exact(m.smoothness) +
+                  " mainTextureTile=" + FieldCodec<Vec2>::Write(m.mainTextureTile).dump() +
+                  " mainTextureRows=" + std::to_string(m.mainTextureRows));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ Material::Material(const Material& other, std::string name)
       emissionMap(other.emissionMap),
       emissionColor(other.emissionColor),
       metallic(other.metallic),
-      smoothness(other.smoothness) {}
+      smoothness(other.smoothness),
+      mainTextureTile(other.mainTextureTile),
+      mainTextureRows(other.mainTextureRows) {}
 
 bool Material::SetTexture(std::string_view property, Ref<Texture> texture) {
   if (property == "_MainTex")
@@ -146,7 +148,8 @@ std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::strin
   if (!ReadJsonObject(path, doc, error)) return nullptr;
   static const char* kKeys[] = {
       "color",       "mainTexture",   "mainTextureScale", "mainTextureOffset",
-      "emissionMap", "emissionColor", "metallic",         "smoothness"};
+      "emissionMap", "emissionColor", "metallic",         "smoothness",
+      "mainTextureTile", "mainTextureRows"};
   for (const auto& [key, value] : doc.items()) {
     if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; })) {
       error = "unknown field '" + key + "'";
@@ -166,8 +169,22 @@ std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::strin
       !ReadUnit(doc, "metallic", m->metallic, error) ||
       !ReadUnit(doc, "smoothness", m->smoothness, error) ||
       !ReadTexture(doc, "mainTexture", root, m->mainTexture, error) ||
-      !ReadTexture(doc, "emissionMap", root, m->emissionMap, error))
+      !ReadTexture(doc, "emissionMap", root, m->emissionMap, error) ||
+      !ReadVector<2>(doc, "mainTextureTile", m->mainTextureTile, error))
     return nullptr;
+  if (m->mainTextureTile != Vec2(0.0f) &&
+      !(m->mainTextureTile.x > 0.0f && m->mainTextureTile.y > 0.0f)) {
+    error = "mainTextureTile: expected two sizes above 0 (metres), or [0, 0] for the mesh's UVs";
+    return nullptr;
+  }
+  if (doc.contains("mainTextureRows")) {
+    const Json& j = doc["mainTextureRows"];
+    if (!j.is_number_integer() || j.get<int64_t>() < 1 || j.get<int64_t>() > 64) {
+      error = "mainTextureRows: expected a whole number from 1 to 64";
+      return nullptr;
+    }
+    m->mainTextureRows = j.get<int>();
+  }
   return m;
 }
 

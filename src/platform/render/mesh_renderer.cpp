@@ -1,5 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/data/check_assets.h"
+
 #include <algorithm>
 
 #include "platform/data/field_codecs.h"
@@ -85,5 +87,26 @@ void MeshRenderer::OnEnable() {
 void MeshRenderer::OnDisable() {
   Enabled().Remove(*this);
 }
+
+namespace {
+
+// A checker pattern is what players know as a picture that failed to load: a shipped surface
+// must not wear one.
+void CheckCheckerTextures(const CheckedFile& file, std::vector<std::string>& problems) {
+  for (const MeshRenderer* r : ComponentsIn<MeshRenderer>(file)) {
+    for (const Ref<Material>& slot : r->sharedMaterials()) {
+      const Material* m = slot.Get();
+      if (!m) continue;
+      for (const Texture* t : {m->mainTexture.Get(), m->emissionMap.Get()})
+        if (t && t->checker())
+          problems.push_back(Where(file, *r) + ": material " + m->name() + " shows texture " +
+                             t->name() +
+                             ", a checker pattern, which reads as a missing texture");
+    }
+  }
+}
+[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckCheckerTextures), true);
+
+}  // namespace
 
 }  // namespace sb

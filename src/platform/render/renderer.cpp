@@ -42,8 +42,8 @@ constexpr float kCulledPixels = 0.5f;
 // Lit program variants: which parts of the shader a draw needs. No fog and linear fog share
 // one (no fog is linear fog that never thickens), so that menus and levels use the same
 // programs: each costs the software driver megabytes and a compile on first use.
-enum LitFeature : int { kMainTexture = 1, kEmission = 2, kFogShift = 2 };  // fog mode in bits 2-3
-constexpr int kLitVariants = 16;
+enum LitFeature : int { kMainTexture = 1, kEmission = 2, kFogShift = 2, kBoxUv = 16 };  // fog: bits 2-3
+constexpr int kLitVariants = 32;
 constexpr int kPlainLit = 1 << kFogShift;  // no texture, no emission, no or linear fog
 
 struct PrimitiveRange {
@@ -183,7 +183,8 @@ ShaderProgram* Renderer::Impl::Lit(int variant, std::string& error) {
   const std::string prelude = "#version 330 core\n#define MAIN_TEXTURE " +
                               std::to_string(variant & kMainTexture ? 1 : 0) +
                               "\n#define EMISSION " + std::to_string(variant & kEmission ? 1 : 0) +
-                              "\n#define FOG_MODE " + std::to_string(variant >> kFogShift) + "\n";
+                              "\n#define FOG_MODE " + std::to_string((variant >> kFogShift) & 3) +
+                              "\n#define BOX_UV " + std::to_string(variant & kBoxUv ? 1 : 0) + "\n";
   const std::string vertex = prelude + shaders::kLitVertex;
   const std::string fragment = prelude + shaders::kLitFragment;
   lit[variant] =
@@ -203,6 +204,7 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
   int variant = FogBits(*settings) << kFogShift;
   if (material.mainTexture) variant |= kMainTexture;
   if (material.emissionMap && glm::length(Rgb(material.emissionColor)) > 0.0f) variant |= kEmission;
+  if (material.boxMapped() && (variant & (kMainTexture | kEmission))) variant |= kBoxUv;
   if (!lit[variant] && !litFailed[variant]) {
     std::string error;
     if (!Lit(variant, error)) {
@@ -630,6 +632,10 @@ void Renderer::DrawRun(std::size_t first, std::size_t count, const Material* mat
   lit.Set("uColor", material->color);
   lit.Set("uEmission", Rgb(material->emissionColor));
   lit.Set("uUvTransform", Vec4(material->mainTextureScale, material->mainTextureOffset));
+  if (material->boxMapped()) {
+    lit.Set("uTile", material->mainTextureTile);
+    lit.Set("uRows", static_cast<float>(material->mainTextureRows));
+  }
   const float smooth = std::clamp(material->smoothness, 0.0f, 1.0f);
   lit.Set("uSurface", Vec3(0.05f + 0.45f * smooth * smooth, 4.0f + 252.0f * smooth * smooth,
                            std::clamp(material->metallic, 0.0f, 1.0f)));

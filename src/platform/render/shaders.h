@@ -5,8 +5,8 @@ namespace sb::shaders {
 
 // Lit meshes, drawn instanced: per instance the model matrix and the normal matrix's columns.
 // Compiled in variants, by a prelude of #defines: MAIN_TEXTURE, EMISSION, FOG_MODE (1 linear,
-// which also serves scenes without fog, 2 exponential, 3 exponential squared); software GL pays
-// for every instruction.
+// which also serves scenes without fog, 2 exponential, 3 exponential squared), BOX_UV (textures
+// laid on a box's faces by its size, material.h); software GL pays for every instruction.
 inline constexpr const char* kLitVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -25,9 +25,10 @@ uniform vec4 uColor;
 uniform vec3 uCameraPos;
 uniform vec4 uFog;           // start, end, density, 1 / (end - start)
 uniform vec3 uLightDir;      // towards the light
+uniform vec2 uTile;          // BOX_UV: metres of one repeat across and up
 out vec3 vHalf;              // between the light and the eye, for the highlight
 out vec3 vNormal;
-out vec2 vUv;
+out vec2 vUv;                // BOX_UV: repeats from the face's bottom left corner
 out vec4 vColor;
 out float vFog;              // how much of the surface shows through the fog
 void main() {
@@ -37,7 +38,26 @@ void main() {
   // software GL pays for every instruction per pixel.
   vHalf = uLightDir + normalize(uCameraPos - world.xyz);
   vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+#if BOX_UV
+  // The face's size in metres from the object's scale; whole repeats across and up.
+  vec3 size = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
+  vec3 q = aPosition * size;
+  vec3 an = abs(aNormal);
+  vec2 face, at;
+  if (an.y > 0.5) {
+    face = size.xz;
+    at = q.xz;
+  } else if (an.x > 0.5) {
+    face = size.zy;
+    at = vec2(sign(aNormal.x) * q.z, q.y);
+  } else {
+    face = size.xy;
+    at = vec2(-sign(aNormal.z) * q.x, q.y);
+  }
+  vUv = (at / max(face, vec2(1e-4)) + 0.5) * max(floor(face / uTile + 0.5), vec2(1.0));
+#else
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
   vColor = uColor * aColor;
   // Fog per vertex: it changes slowly over a surface, and software GL pays per pixel.
   float distance = length(uCameraPos - world.xyz);
@@ -69,11 +89,23 @@ uniform vec3 uLightDir;      // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
+uniform float uRows;         // BOX_UV: rows the picture holds, the lowest for the bottom row
 out vec4 fragColor;
 void main() {
   vec4 albedo = vColor;
+#if BOX_UV
+  // The bottom row takes the picture's lowest row, the rows above cycle through the others.
+  // The gradients are those of the unbroken coordinates, so the seams keep their mipmap level.
+  float upper = max(uRows - 1.0, 1.0);
+  float row = vUv.y < 1.0 || uRows < 1.5 ? vUv.y : 1.0 + mod(vUv.y - 1.0, upper);
+  vec2 uv = vec2(vUv.x, row / uRows);
+  vec2 dx = dFdx(vUv) * vec2(1.0, 1.0 / uRows), dy = dFdy(vUv) * vec2(1.0, 1.0 / uRows);
+#define SAMPLE(map) textureGrad(map, uv, dx, dy)
+#else
+#define SAMPLE(map) texture(map, vUv)
+#endif
 #if MAIN_TEXTURE
-  albedo *= texture(uMainTex, vUv);
+  albedo *= SAMPLE(uMainTex);
 #endif
   vec3 n = normalize(vNormal);  // back faces are culled
   float diffuse = max(dot(n, uLightDir), 0.0);
@@ -85,7 +117,7 @@ void main() {
   vec3 color = albedo.rgb * (uAmbient + uLightColor * diffuse * (1.0 - 0.6 * uSurface.z))
              + uLightColor * specularColor * highlight;
 #if EMISSION
-  color += uEmission * texture(uEmissionMap, vUv).rgb;
+  color += uEmission * SAMPLE(uEmissionMap).rgb;
 #endif
   fragColor = vec4(mix(uFogColor, color, vFog), albedo.a);
 }

@@ -72,6 +72,8 @@ class Texture final : public Asset {
   const std::string& path() const { return path_; }
   // Pixels come from the file (decoded or made again on demand), not from code.
   bool fromFile() const { return source_ != Source::Memory; }
+  // Made by a "checker" description: the look of a picture that failed to load.
+  bool checker() const { return source_ == Source::Recipe && recipe_.kind == "checker"; }
   TextureWrap wrapMode = TextureWrap::Repeat;
   TextureFilter filterMode = TextureFilter::Trilinear;
 

@@ -103,6 +103,53 @@ TEST_F(MaterialTest, SceneMaterialsShowTheirPngAndProceduralTextures) {
   const Vec3 bottom = f.At(camera->WorldToScreenPoint({0, -0.5f, 0}));
   EXPECT_TRUE(Dominant(top, 0)) << top.x << "," << top.y << "," << top.z;
   EXPECT_TRUE(Dominant(bottom, 2));
+
+  // --check names the renderer whose material shows the checker, and only that one.
+  const std::vector<std::string> problems = CheckAssets(root_ / "assets");
+  std::vector<std::string> checkers;
+  for (const std::string& p : problems)
+    if (p.find("checker pattern") != std::string::npos) checkers.push_back(p);
+  ASSERT_EQ(checkers.size(), 1u);
+  EXPECT_EQ(checkers[0],
+            "assets/scenes/Quad.json: /Tiles: MeshRenderer: material ground shows texture "
+            "checker, a checker pattern, which reads as a missing texture");
+}
+
+// A facade laid on by size: whole storeys up each wall, the picture's lowest row (the ground
+// floor) only at the foot, its upper row on every storey above, on walls of any height.
+TEST_F(MaterialTest, BoxMappedTexturesFitWholeRowsWithTheLowestAtTheFoot) {
+  WriteTwoTonePng("textures/facade.png", {20, 20, 230}, {230, 20, 20});  // upper blue, ground red
+  Write("materials/facade.json",
+        R"({"mainTexture": "facade", "mainTextureTile": [8, 3.5], "mainTextureRows": 2,
+            "smoothness": 0})");
+  Write("scenes/Street.json", R"({"objects": [
+    {"name": "Camera", "transform": {"position": [0, 6, -24]},
+     "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0,0,0,1]}]},
+    {"name": "Sun", "transform": {"euler": [0, 0, 0]}, "components": [{"type": "Light"}]},
+    {"name": "Settings", "components": [{"type": "RenderSettings", "ambientLight": [0.4,0.4,0.4,1]}]},
+    {"name": "Tall", "transform": {"position": [-5, 5.4, 0], "scale": [8, 10.8, 1]},
+     "components": [{"type": "MeshRenderer", "materials": ["facade"]}]},
+    {"name": "Low", "transform": {"position": [5, 3.3, 0], "scale": [8, 6.6, 1]},
+     "components": [{"type": "MeshRenderer", "materials": ["facade"]}]}
+  ]})");
+  std::string error;
+  ASSERT_TRUE(engine.scenes().LoadSceneNow("Street", &error)) << error;
+  Camera* camera = Camera::allCameras().front();
+  Draw();
+  const Frame f = Draw();
+  struct Case {
+    float x, y;
+    int channel;  // 0 red: the ground floor; 2 blue: a storey above
+  };
+  // 10.8 m holds three storeys of 3.6 m; 6.6 m two of 3.3 m.
+  const std::vector<Case> cases = {{-5, 1.8f, 0}, {-5, 3.3f, 0}, {-5, 3.9f, 2}, {-5, 5.4f, 2},
+                                   {-5, 9.0f, 2}, {5, 1.6f, 0},  {5, 3.0f, 0},  {5, 3.6f, 2},
+                                   {5, 5.0f, 2}};
+  for (const Case& c : cases) {
+    const Vec3 at = f.At(camera->WorldToScreenPoint({c.x, c.y, -0.5f}));
+    EXPECT_TRUE(Dominant(at, c.channel))
+        << "at " << c.x << ", " << c.y << ": " << at.x << "," << at.y << "," << at.z;
+  }
 }
 
 // Each problem names the file that has it and the field that led there.
@@ -113,6 +160,8 @@ TEST_F(MaterialTest, MissingOrBrokenTexturesAreLocatedErrors) {
   Write("textures/robots/cut.png", "\x89PNG");
   Write("materials/robots/cutpic.json", R"({"mainTexture": "robots/cut"})");
   Write("materials/odd.json", R"({"colour": [1, 0, 0]})");
+  Write("materials/flat.json", R"({"mainTextureTile": [8, 0]})");
+  Write("materials/rows.json", R"({"mainTextureRows": 0.5})");
   Write("materials/twice.json", R"({"smoothness": 0, "smoothness": 1})");
   Write("textures/wobbly.json", R"({"procedural": "waves"})");
   struct Case {
@@ -130,6 +179,8 @@ TEST_F(MaterialTest, MissingOrBrokenTexturesAreLocatedErrors) {
        "Material robots/cutpic: assets/materials/robots/cutpic.json: mainTexture: Texture "
        "robots/cut: assets/textures/robots/cut.png: not a readable image"},
       {"odd", "assets/materials/odd.json: unknown field 'colour'"},
+      {"flat", "assets/materials/flat.json: mainTextureTile: expected two sizes above 0"},
+      {"rows", "assets/materials/rows.json: mainTextureRows: expected a whole number from 1"},
       {"twice", "assets/materials/twice.json: /: key \"smoothness\" appears twice"},
       {"missing", "no Material missing (assets/materials/missing.json is missing)"},
   };
