@@ -20,6 +20,8 @@
 //                                acts at the end of a frame, after the game's Update has seen
 //                                the same keys, and before they are cleared
 //   focused()                    the widget with the focus, or null
+//   Offer(widget)                a panel that opens names where the focus starts: it goes
+//                                there at once while keys are in use (the focus showing)
 //   MouseUsed()                  the pointer feeder's word that the mouse moved or clicked
 //   NavigationBack               the marker of a panel's back or close button
 
@@ -42,6 +44,10 @@ class UiNavigator final : public EngineSystem {
 
   Selectable* focused() const { return focus_.Get(); }
   bool showing() const { return showing_; }
+  // With the mouse in use nothing shows, and the first key starts in reading order as ever.
+  void Offer(Selectable& widget) {
+    if (showing_) Focus(&widget);
+  }
   void MouseUsed();
   void SetEscapeIsBack(bool on) { escapeIsBack_ = on; }
   // Whether the panel in front has a back button a pointer could press now.

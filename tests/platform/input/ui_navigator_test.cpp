@@ -41,7 +41,8 @@ class UiNavigatorTest : public testing::UiTest {
     slider = &volume.AddComponent<Slider>();
     dialog = &Panel("Dialog", *canvas, {100, 50}, {1000, 600});
     AddButton("OK", *dialog, {100, 100});
-    AddButton("Close", *dialog, {600, 100}).gameObject().AddComponent<NavigationBack>();
+    closeButton = &AddButton("Close", *dialog, {600, 100});
+    closeButton->gameObject().AddComponent<NavigationBack>();
     dialog->SetActive(false);
     Frames(1);
   }
@@ -71,6 +72,7 @@ class UiNavigatorTest : public testing::UiTest {
   GameObject* canvas = nullptr;
   GameObject* dialog = nullptr;
   NavPresses* presses = nullptr;
+  Button* closeButton = nullptr;
   Slider* slider = nullptr;
 };
 
@@ -142,6 +144,27 @@ TEST_F(UiNavigatorTest, SubmitPressesSlidersMoveAndBackPressesThePanelsBackButto
   nav.SetEscapeIsBack(false);  // Android: Escape is the game's own back key
   Tap(Key::Escape);
   EXPECT_EQ(presses->pressed.size(), 4u);
+}
+
+TEST_F(UiNavigatorTest, ADialogThatOpensTakesTheFocusWhereItOffersItOnlyWhileKeysAreInUse) {
+  Button& close = *closeButton;
+  dialog->SetActive(true);  // opened by a click: the mouse is in use
+  nav.Offer(close);
+  Frames(1);
+  EXPECT_EQ(Focused(), "none");
+  Tap(Key::Tab);
+  EXPECT_EQ(Focused(), "OK");  // the first key starts in reading order
+
+  dialog->SetActive(false);
+  Frames(1);
+  Tap(Key::Tab);
+  ASSERT_EQ(Focused(), "Play");
+  dialog->SetActive(true);  // opened from the keys: the focus goes where the dialog says
+  nav.Offer(close);
+  Frames(1);
+  EXPECT_EQ(Focused(), "Close");
+  Tap(Key::Return);
+  EXPECT_EQ(presses->pressed, std::vector<std::string>{"Close"});
 }
 
 TEST_F(UiNavigatorTest, TheMouseOrALockedCursorHideTheFocus) {
