@@ -21,10 +21,10 @@
 #include "app/autoplay.h"
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
-#include "menus/pref_keys.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

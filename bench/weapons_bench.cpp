@@ -9,9 +9,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/kits/launcher.h"
-#include "platform/kits/projectile.h"
-#include "platform/kits/weapon_damage.h"
+#include "platform/kits/weapons/launcher.h"
+#include "platform/kits/weapons/projectile.h"
+#include "platform/kits/weapons/weapon_damage.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 

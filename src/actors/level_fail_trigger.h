@@ -3,8 +3,8 @@
 // health, so the level fails through the usual death path; the fail window names its cause. A
 // trigger of the player's (an attack's hit sphere) is not the player's body and takes nothing.
 
-#include "actors/fail_cause.h"
 #include "platform/core/component.h"
+#include "vocabulary/fail_cause.h"
 
 namespace sb {
 

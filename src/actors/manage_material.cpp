@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "menus/pref_keys.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
 #include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -5,8 +5,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/data/registry.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/third_person_character.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/jet/jet_flight_controller.h"
 #include "platform/physics/physics_types.h"
 
 namespace sb {

@@ -13,7 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/data/check_assets.h"
 #include "platform/data/registry.h"
-#include "platform/kits/minimap.h"
+#include "platform/kits/minimap/minimap.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/colliders.h"
 

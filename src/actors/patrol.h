@@ -17,7 +17,7 @@
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
 #include "platform/data/field_codecs.h"
-#include "platform/kits/damage.h"
+#include "platform/kits/weapons/damage.h"
 
 namespace sb {
 

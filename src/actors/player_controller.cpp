@@ -1,7 +1,7 @@
 #include "actors/player_controller.h"
 
 #include "platform/data/registry.h"
-#include "platform/kits/missile.h"
+#include "platform/kits/weapons/missile.h"
 
 namespace sb {
 

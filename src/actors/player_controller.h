@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "gameplay/player_type.h"
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
-#include "platform/kits/launcher.h"
+#include "platform/kits/weapons/launcher.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
+#include "vocabulary/player_type.h"
 
 namespace sb {
 

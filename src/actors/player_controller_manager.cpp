@@ -5,8 +5,8 @@
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
 #include "platform/input/input.h"
-#include "platform/kits/jet_view.h"
-#include "platform/kits/jet_weapon_controller.h"
+#include "platform/kits/jet/jet_view.h"
+#include "platform/kits/jet/jet_weapon_controller.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween_engine.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
-#include "platform/kits/jet_flight_controller.h"
+#include "platform/kits/jet/jet_flight_controller.h"
 #include "platform/tween/tween.h"
 
 namespace sb {

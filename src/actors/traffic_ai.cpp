@@ -6,7 +6,7 @@
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
-#include "platform/kits/waypoint_mover.h"
+#include "platform/kits/waypoint_mover/waypoint_mover.h"
 #include "platform/physics/collider.h"
 
 namespace sb {

@@ -10,18 +10,18 @@
 #include "actors/patrol.h"
 #include "actors/player_controller.h"
 #include "app/app.h"
-#include "gameplay/game_constant.h"
 #include "gameplay/gameplay_controller.h"
-#include "gameplay/player_type.h"
 #include "gameplay/spawn_controller.h"
 #include "menus/main_menu.h"
-#include "menus/pref_keys.h"
 #include "platform/core/random.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
+#include "vocabulary/game_constant.h"
+#include "vocabulary/player_type.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace autoplay {

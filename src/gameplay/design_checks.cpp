@@ -8,11 +8,11 @@
 #include "gameplay/gameplay_model.h"
 #include "gameplay/level.h"
 #include "gameplay/spawn_controller.h"
+#include "menus/consent_script.h"
+#include "menus/daily_bonus.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
-#include "services/consent_script.h"
-#include "services/daily_bonus.h"
 #include "services/daily_bonus_time.h"
 #include "ui/type_writer.h"
 

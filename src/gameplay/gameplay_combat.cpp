@@ -7,15 +7,14 @@
 #include "actors/player_health.h"
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
-#include "menus/pref_keys.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/kits/damage_holder.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/third_person_character.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/jet/jet_flight_controller.h"
+#include "platform/kits/weapons/damage_holder.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -24,6 +23,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/tween/shortcuts.h"
 #include "platform/tween/tween_engine.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -10,12 +10,12 @@
 #include <functional>
 #include <vector>
 
-#include "actors/fail_cause.h"
 #include "actors/player_controller.h"
 #include "gameplay/gameplay_model.h"
 #include "platform/core/routine.h"
 #include "platform/core/singleton.h"
-#include "platform/kits/damage.h"
+#include "platform/kits/weapons/damage.h"
+#include "vocabulary/fail_cause.h"
 
 namespace sb {
 

@@ -7,17 +7,17 @@
 
 #include "actors/player_controller.h"
 #include "gameplay/level.h"
-#include "gameplay/player_type.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/kits/jet_view.h"
-#include "platform/kits/minimap.h"
-#include "platform/kits/third_person_camera.h"
-#include "platform/kits/vehicle_camera_rig.h"
+#include "platform/kits/character/third_person_camera.h"
+#include "platform/kits/jet/jet_view.h"
+#include "platform/kits/minimap/minimap.h"
+#include "platform/kits/vehicle/vehicle_camera_rig.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "vocabulary/player_type.h"
 
 namespace sb {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/player_type.h"
 #include "platform/core/component.h"
 #include "platform/core/transform.h"
+#include "vocabulary/player_type.h"
 
 namespace sb {
 

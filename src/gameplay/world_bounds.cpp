@@ -10,8 +10,8 @@
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/motion_support.h"
+#include "platform/kits/character/motion_support.h"
+#include "platform/kits/jet/jet_flight_controller.h"
 #include "platform/physics/rigidbody.h"
 
 namespace sb {

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "gameplay/game_constant.h"
-#include "menus/pref_keys.h"
 #include "menus/preferences.h"
 #include "menus/selection_common.h"
 #include "platform/core/engine.h"
@@ -16,6 +14,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "services/ads_utility.h"
+#include "vocabulary/game_constant.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 

@@ -5,7 +5,6 @@
 
 #include "menus/application_quit.h"
 #include "menus/menu_links.h"
-#include "menus/pref_keys.h"
 #include "menus/preferences.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
@@ -14,10 +13,11 @@
 #include "platform/data/registry.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input.h"
-#include "platform/kits/star_burst.h"
+#include "platform/kits/star_burst/star_burst.h"
 #include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "services/ads_utility.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 

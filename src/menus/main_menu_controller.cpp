@@ -4,7 +4,6 @@
 
 #include "menus/main_menu.h"
 #include "menus/menu_links.h"
-#include "menus/pref_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/ui_tweens.h"
 #include "services/ads_utility.h"
 #include "ui/whoosh.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 

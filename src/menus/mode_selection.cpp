@@ -1,9 +1,9 @@
 #include "menus/mode_selection.h"
 
-#include "gameplay/game_constant.h"
 #include "menus/selection_common.h"
 #include "platform/data/field_codecs.h"
 #include "services/ads_utility.h"
+#include "vocabulary/game_constant.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
 #include "menus/preferences.h"
 
-#include "menus/pref_keys.h"
 #include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 

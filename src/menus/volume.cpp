@@ -1,11 +1,11 @@
 #include "menus/volume.h"
 
-#include "menus/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
 #include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 

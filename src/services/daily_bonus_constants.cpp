@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "menus/pref_keys.h"
 #include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

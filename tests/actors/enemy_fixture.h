@@ -13,7 +13,7 @@
 #include "platform/anim/particle_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/kits/minimap.h"
+#include "platform/kits/minimap/minimap.h"
 #include "platform/nav/nav_fixture.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/memory_preference_store.h"

@@ -15,7 +15,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/data/check_assets.h"
 #include "platform/data/scene_loader.h"
-#include "platform/kits/waypoint_mover.h"
+#include "platform/kits/waypoint_mover/waypoint_mover.h"
 #include "platform/physics/physics_fixture.h"
 #include "platform/store/temp_dir.h"
 

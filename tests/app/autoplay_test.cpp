@@ -9,10 +9,10 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "menus/daily_bonus.h"
 #include "menus/preferences.h"
 #include "platform/clock/clock.h"
 #include "services/ads_utility.h"
-#include "services/daily_bonus.h"
 
 namespace sb {
 namespace {

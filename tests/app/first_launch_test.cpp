@@ -11,13 +11,13 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "menus/daily_bonus.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/raycast.h"
 #include "platform/ui/rect_transform.h"
-#include "services/daily_bonus.h"
 
 namespace sb {
 namespace {

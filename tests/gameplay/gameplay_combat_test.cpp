@@ -4,8 +4,8 @@
 #include "actors/player_controller_manager.h"
 #include "gameplay/gameplay_fixture.h"
 #include "platform/data/registry.h"
-#include "platform/kits/damage_holder.h"
-#include "platform/kits/third_person_character.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/weapons/damage_holder.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace sb {

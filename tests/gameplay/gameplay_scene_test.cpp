@@ -18,7 +18,6 @@
 #include "gameplay/level.h"
 #include "gameplay/spawn_controller.h"
 #include "gameplay/world_bounds.h"
-#include "menus/pref_keys.h"
 #include "menus/preferences.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
@@ -28,10 +27,10 @@
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/jet_weapon_controller.h"
-#include "platform/kits/third_person_character.h"
-#include "platform/kits/vehicle_controller.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/jet/jet_flight_controller.h"
+#include "platform/kits/jet/jet_weapon_controller.h"
+#include "platform/kits/vehicle/vehicle_controller.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -47,6 +46,7 @@
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
 #include "testing/player_state.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb::testing {
 namespace {

@@ -1,7 +1,7 @@
-#include "gameplay/game_constant.h"
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
 #include "testing/engine_fixture.h"
+#include "vocabulary/game_constant.h"
 
 namespace sb {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "menus/pref_keys.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "selection_fixture.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -3,11 +3,11 @@
 #include "menus/coin_animation_manager.h"
 #include "menus/main_menu_controller.h"
 #include "menus/menu_fixture.h"
-#include "menus/pref_keys.h"
 #include "menus/volume.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
 #include "platform/ui/rect_transform.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/pref_keys.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb::testing {
 

@@ -9,12 +9,12 @@
 
 #include "menus/application_quit.h"
 #include "menus/mode_selection.h"
-#include "menus/pref_keys.h"
 #include "menus/selection_common.h"
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "selection_fixture.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

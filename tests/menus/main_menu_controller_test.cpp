@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "menus/menu_fixture.h"
-#include "menus/pref_keys.h"
 #include "platform/audio/audio_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/whoosh.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

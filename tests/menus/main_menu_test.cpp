@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "menus/menu_fixture.h"
-#include "menus/pref_keys.h"
 #include "platform/input/input.h"
 #include "platform/ui/text.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -1,4 +1,4 @@
-#include "menus/pref_keys.h"
+#include "vocabulary/pref_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "menus/every_pref_key.h"
-#include "menus/pref_keys.h"
 #include "platform/core/log.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/store/sqlite_preference_store.h"
 #include "platform/store/temp_dir.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_constant.h"
 #include "menus/preferences.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
@@ -19,6 +18,7 @@
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
 #include "testing/player_state.h"
+#include "vocabulary/game_constant.h"
 
 namespace sb::testing {
 

@@ -1,9 +1,9 @@
 #include "platform/kits/control_switcher.h"
 
 #include "platform/core/game_object.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/third_person_character.h"
-#include "platform/kits/vehicle_controller.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/jet/jet_flight_controller.h"
+#include "platform/kits/vehicle/vehicle_controller.h"
 #include "platform/physics/rigidbody.h"
 
 namespace sb {

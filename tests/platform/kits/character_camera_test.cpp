@@ -2,8 +2,8 @@
 
 #include "character_fixture.h"
 #include "platform/input/cursor.h"
-#include "platform/kits/motion_support.h"
-#include "platform/kits/third_person_camera.h"
+#include "platform/kits/character/motion_support.h"
+#include "platform/kits/character/third_person_camera.h"
 
 namespace sb::testing {
 namespace {

@@ -3,9 +3,9 @@
 // movement kits' tests; builders for a robot, a car and a jet made of plain colliders.
 
 #include "platform/input/input.h"
-#include "platform/kits/jet_flight_controller.h"
-#include "platform/kits/third_person_character.h"
-#include "platform/kits/vehicle_controller.h"
+#include "platform/kits/character/third_person_character.h"
+#include "platform/kits/jet/jet_flight_controller.h"
+#include "platform/kits/vehicle/vehicle_controller.h"
 #include "platform/physics/physics_fixture.h"
 
 namespace sb::testing {

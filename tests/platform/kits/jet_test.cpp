@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "character_fixture.h"
-#include "platform/kits/jet_view.h"
-#include "platform/kits/jet_weapon_controller.h"
-#include "platform/kits/motion_support.h"
+#include "platform/kits/character/motion_support.h"
+#include "platform/kits/jet/jet_view.h"
+#include "platform/kits/jet/jet_weapon_controller.h"
 
 namespace sb::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/kits/minimap.h"
+#include "platform/kits/minimap/minimap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/kits/star_burst.h"
+#include "platform/kits/star_burst/star_burst.h"
 
 #include <gtest/gtest.h>
 

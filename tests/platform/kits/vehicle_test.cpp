@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
-#include "platform/kits/motion_support.h"
-#include "platform/kits/vehicle_camera_rig.h"
+#include "platform/kits/character/motion_support.h"
+#include "platform/kits/vehicle/vehicle_camera_rig.h"
 
 namespace sb::testing {
 namespace {

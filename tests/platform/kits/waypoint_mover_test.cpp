@@ -1,4 +1,4 @@
-#include "platform/kits/waypoint_mover.h"
+#include "platform/kits/waypoint_mover/waypoint_mover.h"
 
 #include <gtest/gtest.h>
 

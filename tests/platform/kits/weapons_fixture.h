@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/kits/damage.h"
-#include "platform/kits/launcher.h"
-#include "platform/kits/missile.h"
-#include "platform/kits/weapon_damage.h"
+#include "platform/kits/weapons/damage.h"
+#include "platform/kits/weapons/launcher.h"
+#include "platform/kits/weapons/missile.h"
+#include "platform/kits/weapons/weapon_damage.h"
 #include "platform/physics/physics_fixture.h"
 #include "platform/tween/tween_engine.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/kits/damage_holder.h"
+#include "platform/kits/weapons/damage_holder.h"
 #include "weapons_fixture.h"
 
 namespace sb::testing {

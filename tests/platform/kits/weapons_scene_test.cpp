@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "platform/data/scene_loader.h"
-#include "platform/kits/damage_holder.h"
-#include "platform/kits/minimap.h"
-#include "platform/kits/star_burst.h"
-#include "platform/kits/waypoint_mover.h"
+#include "platform/kits/minimap/minimap.h"
+#include "platform/kits/star_burst/star_burst.h"
+#include "platform/kits/waypoint_mover/waypoint_mover.h"
+#include "platform/kits/weapons/damage_holder.h"
 #include "platform/ui/rect_transform.h"
 #include "weapons_fixture.h"
 
