@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
-#include "platform/kits/control_switcher.h"
+#include "platform/kits/control_switcher/control_switcher.h"
 
 namespace sb::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/kits/control_switcher.h"
+#include "platform/kits/control_switcher/control_switcher.h"
 
 #include "platform/core/game_object.h"
 #include "platform/kits/character/third_person_character.h"
