@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "actors/player_controller.h"
-#include "gameplay/gameplay_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 namespace {
@@ -52,10 +52,9 @@ void FormCheckpoint::Update() {
 }
 
 void FormCheckpoint::TryFire() {
-  GameplayController* gameplay = GameplayController::Instance();
-  if (!gameplay || gameplay->isTransforming || gameplay->isLevelEnd || gameplay->isPlayerDead)
-    return;
-  const PlayerController* current = gameplay->currentPlayerController.Get();
+  LevelLink* level = LevelLink::Current();
+  if (!level || level->Transforming() || level->LevelEnded() || level->PlayerDead()) return;
+  const Component* current = level->CurrentForm();
   std::erase_if(inside_, [](const Ref<Collider>& c) { return !c.Alive(); });
   const bool arrived = std::any_of(inside_.begin(), inside_.end(), [&](const Ref<Collider>& c) {
     return current && FormOf(*c.Get()) == current;
@@ -63,7 +62,7 @@ void FormCheckpoint::TryFire() {
   if (!arrived) return;
   inside_.clear();
   SetEnabled(false);
-  gameplay->ChangePlayer();
+  level->ChangePlayer();
 }
 
 SB_REGISTER(FormCheckpoint) {}

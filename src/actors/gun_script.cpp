@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "gameplay/gameplay_controller.h"
 #include "platform/anim/particle_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -11,6 +10,7 @@
 #include "platform/data/check_assets.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 namespace {
@@ -43,9 +43,9 @@ void GunScript::Start() {
 }
 
 void GunScript::Shoot() {
-  const GameplayController* game = GameplayController::Instance();
-  if (!game || game->isTransforming || game->currentHealth < 1) return;
-  const PlayerController* form = game->currentPlayerController.Get();
+  const LevelLink* level = LevelLink::Current();
+  if (!level || level->Transforming() || level->CurrentHealth() < 1) return;
+  const Component* form = level->CurrentForm();
   // A rate of 0 or less would fire every step or never again; --check reports it.
   if (!form || !(FireRate > 0.0f)) return;
   const float now = GameTime().time();

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "actors/gun_script.h"
-#include "gameplay/gameplay_controller.h"
-#include "gameplay/level.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -16,6 +14,7 @@
 #include "platform/kits/minimap/minimap.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/colliders.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 namespace {
@@ -109,8 +108,8 @@ void Patrol::Start() {
 
 void Patrol::FixedUpdate() {
   if (isDead) return;
-  const GameplayController* game = GameplayController::Instance();
-  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  const LevelLink* game = LevelLink::Current();
+  const Component* form = game ? game->CurrentForm() : nullptr;
   if (!form) return;
   const Vec3 player = form->transform().position();
   const float d = glm::distance(transform().position(), player);
@@ -201,8 +200,8 @@ void Patrol::FindState() {
 }
 
 void Patrol::Chase() {
-  const GameplayController* game = GameplayController::Instance();
-  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  const LevelLink* game = LevelLink::Current();
+  const Component* form = game ? game->CurrentForm() : nullptr;
   if (NavMeshAgent* a = agent.Get(); a && form) a->SetDestination(form->transform().position());
   if (Animator* anim = Anim.Get()) {
     anim->SetBool("Walk", false);
@@ -224,8 +223,8 @@ void Patrol::Retrieve() {
 }
 
 void Patrol::RangeAttacks() {
-  const GameplayController* game = GameplayController::Instance();
-  const PlayerController* form = game ? game->currentPlayerController.Get() : nullptr;
+  const LevelLink* game = LevelLink::Current();
+  const Component* form = game ? game->CurrentForm() : nullptr;
   if (!form) return;
   transform().LookAt(form->transform().position());
   if (GunScript* gun = gameObject().GetComponent<GunScript>()) gun->Shoot();
@@ -241,8 +240,8 @@ void Patrol::OnHit(const Vec3& hitPosition) {
   if (MinimapMarker* marker = gameObject().GetComponent<MinimapMarker>()) marker->RemoveMarker();
   isDead = true;
   if (BoxCollider* box = gameObject().GetComponent<BoxCollider>()) box->SetEnabled(false);
-  GameplayController* game = GameplayController::Instance();
-  if (!game || !game->isLastEnemy) Death();
+  LevelLink* game = LevelLink::Current();
+  if (!game || !game->LastEnemyLeft()) Death();
   if (game) game->OnEnemyDeath(&gameObject(), hitPosition);
 }
 
@@ -257,16 +256,14 @@ void Patrol::Death() {
   }
   if (AudioSource* sound = gameObject().GetComponent<AudioSource>()) sound->Play();
 
-  const GameplayController* game = GameplayController::Instance();
-  const LevelController* level = game ? game->currentLevelController.Get() : nullptr;
-  const LevelModel* levelModel = level ? level->levelModel.Get() : nullptr;
-  const int killed = game ? game->currentTargetKilled : 0;
-  const int total = levelModel ? levelModel->TotalEnemiesCount() : 0;
+  const LevelLink* game = LevelLink::Current();
+  const int killed = game ? game->EnemiesKilled() : 0;
+  const int total = game ? game->EnemiesInLevel() : 0;
   if (killed + 1 == total) {
     if (total == 1) SetActive(EnemyMesh, false);
   } else {
     SetActive(EnemyMesh, false);
-    const bool last = game && game->isLastEnemy;
+    const bool last = game && game->LastEnemyLeft();
     if (!last && boomnum >= 0 && boomnum < static_cast<int>(BoomEffects.size()))
       SetActive(BoomEffects[static_cast<std::size_t>(boomnum)], true);
   }
@@ -277,8 +274,8 @@ void Patrol::Death() {
 }
 
 bool Patrol::WantsImmediateStrike() const {
-  const GameplayController* game = GameplayController::Instance();
-  return game && game->isLastEnemy;
+  const LevelLink* game = LevelLink::Current();
+  return game && game->LastEnemyLeft();
 }
 
 SB_REGISTER(Patrol) {

@@ -1,6 +1,5 @@
 #include "actors/player_controller_manager.h"
 
-#include "gameplay/gameplay_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
@@ -9,6 +8,7 @@
 #include "platform/kits/jet/jet_weapon_controller.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween_engine.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 namespace {
@@ -67,14 +67,13 @@ JetWeaponController* PlayerControllerManager::Weapons(JetFlightController& jet) 
 
 JetView* PlayerControllerManager::View(const JetFlightController& jet) const {
   if (JetView* view = jet.view.Get()) return view;
-  const GameplayController* gameplay = GameplayController::Instance();
-  const GameplayModel* model = gameplay ? gameplay->gameplayModel.Get() : nullptr;
-  return model ? model->FlyingCamera.Get() : nullptr;
+  const LevelLink* level = LevelLink::Current();
+  return level ? level->FlyingView() : nullptr;
 }
 
 Camera* PlayerControllerManager::JetCamera(const JetFlightController& jet) const {
-  if (const GameplayController* gameplay = GameplayController::Instance())
-    if (const Transform* camera = gameplay->GetCurrentCameraTransform(PlayerType::Flying))
+  if (const LevelLink* level = LevelLink::Current())
+    if (const Transform* camera = level->FormCamera(PlayerType::Flying))
       if (Camera* c = camera->gameObject().GetComponent<Camera>()) return c;
   // Outside a gameplay scene: the camera of the view that follows this jet.
   const JetView* view = View(jet);

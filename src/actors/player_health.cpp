@@ -1,14 +1,14 @@
 #include "actors/player_health.h"
 
-#include "gameplay/gameplay_controller.h"
 #include "platform/data/field_codecs.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 
 void PlayerHealth::ApplyDamage(int damage) {
   if (HP <= 0) return;
   HP -= damage;
-  if (GameplayController* gameplay = GameplayController::Instance()) gameplay->TakeDamage(damage);
+  if (LevelLink* level = LevelLink::Current()) level->TakeDamage(damage);
 }
 
 SB_REGISTER(PlayerHealth) {

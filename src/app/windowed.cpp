@@ -12,8 +12,16 @@
 #include "platform/input/cursor.h"
 #include "platform/input/player_settings.h"
 #include "platform/ui/canvas.h"
+#include "vocabulary/identity.h"
 
 namespace sb {
+
+WindowDef GameWindowDef() {
+  WindowDef def = DefaultWindowDef();
+  def.title = std::string(identity::kWindowTitle);
+  def.className = std::string(identity::kWindowClass);
+  return def;
+}
 namespace {
 
 constexpr int kDefaultRefresh = 60;  // when the display doesn't say

@@ -51,8 +51,11 @@
 
 namespace sb {
 
+// The window with the game's title and class.
+WindowDef GameWindowDef();
+
 struct WindowedDef {
-  WindowDef window = DefaultWindowDef();
+  WindowDef window = GameWindowDef();
   MixerDef audio = DefaultMixerDef();
   std::filesystem::path fontFile = "assets/fonts/DejaVuSans.ttf";
   std::filesystem::path screenshotDir = "screenshots";

@@ -13,7 +13,22 @@ Ref<AudioClip> LiveWhoosh() {
   return model ? model->WhooshFX : Ref<AudioClip>();
 }
 
+// The actors find the running level through this controller.
+[[maybe_unused]] const bool kLevelLinked =
+    (LevelLink::SetLookup([]() -> LevelLink* { return GameplayController::Instance(); }), true);
+
 }  // namespace
+
+int GameplayController::EnemiesInLevel() const {
+  const LevelController* level = currentLevelController.Get();
+  const LevelModel* model = level ? level->levelModel.Get() : nullptr;
+  return model ? model->TotalEnemiesCount() : 0;
+}
+
+JetView* GameplayController::FlyingView() const {
+  const GameplayModel* model = gameplayModel.Get();
+  return model ? model->FlyingCamera.Get() : nullptr;
+}
 
 void GameplayController::Awake() {
   SetWhooshLookup(WhooshOwner::Gameplay, &LiveWhoosh);

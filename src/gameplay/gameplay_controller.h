@@ -16,12 +16,15 @@
 #include "platform/core/singleton.h"
 #include "platform/kits/weapons/damage.h"
 #include "vocabulary/fail_cause.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 
 class Camera;
 
-class GameplayController : public Singleton<GameplayController>, public DamageListener {
+class GameplayController : public Singleton<GameplayController>,
+                           public DamageListener,
+                           public LevelLink {
  public:
   Ref<GameplayModel> gameplayModel;
   Ref<LevelController> currentLevelController;
@@ -51,6 +54,18 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   float playStartTime = -1.0f;
   float playTime = 0.0f;
 
+  // What the actors read of the run (LevelLink).
+  Component* CurrentForm() const override { return currentPlayerController.Get(); }
+  int CurrentHealth() const override { return currentHealth; }
+  bool Transforming() const override { return isTransforming; }
+  bool LevelEnded() const override { return isLevelEnd; }
+  bool PlayerDead() const override { return isPlayerDead; }
+  bool LastEnemyLeft() const override { return isLastEnemy; }
+  int EnemiesKilled() const override { return currentTargetKilled; }
+  int EnemiesInLevel() const override;
+  Transform* FormCamera(PlayerType form) const override { return GetCurrentCameraTransform(form); }
+  JetView* FlyingView() const override;
+
   // Hands the scene's whoosh to the rectangle tweeners.
   void Awake() override;
   // Set-up of the run.
@@ -71,13 +86,13 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void LevelFail();
   // A fail zone or the world's edge names the cause just before it takes the health; once the
   // player is dead or the level has ended, the first cause stands.
-  void SetFailCause(FailCause cause);
+  void SetFailCause(FailCause cause) override;
   void LevelEndManager(GameObject* levelEndWindow);
   void FadeLevelComplete();
   void FadeInFadeOut(float duration);
 
   // Forms and transformation
-  void ChangePlayer();
+  void ChangePlayer() override;
   void ChangePlayer(PlayerType newPlayerType);
   void MakeMeARobot();
   void MakeMeACar();
@@ -97,8 +112,8 @@ class GameplayController : public Singleton<GameplayController>, public DamageLi
   void ShowTransformationOnComplete();
 
   // Combat, health and targets
-  void OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition);
-  void TakeDamage(int damage);
+  void OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition) override;
+  void TakeDamage(int damage) override;
   void Fire(int index);
   void Fire(bool isFire);
   void Slam();

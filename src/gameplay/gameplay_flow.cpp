@@ -5,7 +5,6 @@
 
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
-#include "menus/selection_common.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/ui_tweens.h"
 #include "services/ads_utility.h"
 #include "ui/type_writer.h"
+#include "vocabulary/design_event.h"
 #include "vocabulary/pref_keys.h"
 
 namespace sb {

@@ -14,6 +14,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "services/ads_utility.h"
+#include "vocabulary/design_event.h"
 #include "vocabulary/game_constant.h"
 #include "vocabulary/pref_keys.h"
 

@@ -3,6 +3,7 @@
 #include "menus/selection_common.h"
 #include "platform/data/field_codecs.h"
 #include "services/ads_utility.h"
+#include "vocabulary/design_event.h"
 #include "vocabulary/game_constant.h"
 
 namespace sb {

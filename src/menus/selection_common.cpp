@@ -4,7 +4,6 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
-#include "platform/services/services.h"
 #include "services/ads_utility.h"
 
 namespace sb {
@@ -44,10 +43,6 @@ float LoadingBar::Value(float now, const AsyncOperation* load) const {
 
 void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
   if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
-void DesignEvent(std::string_view name) {
-  Services::analytics().DesignEvent(name);
 }
 
 }  // namespace sb

@@ -6,7 +6,6 @@
 //   LoadingBarValue(progress)    what a loading bar shows of a load: the progress, full from 0.9 on
 //   LoadingBar                   a bar over the wait before a background load and the load
 //   SetActiveIfSet(object, on)   activates or deactivates an optional scene object
-//   DesignEvent(name)            one analytics design event
 
 #include <string_view>
 
@@ -37,6 +36,5 @@ class LoadingBar {
   float wait_ = 0.0f;
 };
 void SetActiveIfSet(const Ref<GameObject>& object, bool active);
-void DesignEvent(std::string_view name);
 
 }  // namespace sb

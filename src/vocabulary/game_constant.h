@@ -1,21 +1,20 @@
 #pragma once
-// Process-wide texts: the mode chosen in the menus and a few saved-state key names.
+// Process-wide texts: the mode chosen in the menus, spelt as in mode_names.h.
 
 #include <string>
 
 #include "platform/core/component.h"
+#include "vocabulary/mode_names.h"
 
 namespace sb {
 
 class GameConstant : public ComponentOf<GameConstant> {
  public:
   // Set by the mode and level screens; the initial value matches no mode.
-  static inline std::string SelectedMod = "selectedMod";
-  static inline const std::string TransportMod = "transportMod";
-  static inline const std::string ShootingMod = "shootingMod";
-  static inline const std::string FreeMod = "freeMod";
-  static inline const std::string WelcomeBonus = "welcomeBonus";
-  static inline const std::string currentLevelpref = "Selected Level";
+  static inline std::string SelectedMod{mode_names::kNoneYet};
+  static inline const std::string TransportMod{mode_names::kTransport};
+  static inline const std::string ShootingMod{mode_names::kShooting};
+  static inline const std::string FreeMod{mode_names::kFree};
 };
 
 // One per process, made on first use; the robot screen stores CurrentLevel before the

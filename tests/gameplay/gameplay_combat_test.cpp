@@ -7,6 +7,7 @@
 #include "platform/kits/character/third_person_character.h"
 #include "platform/kits/weapons/damage_holder.h"
 #include "platform/render/mesh_renderer.h"
+#include "vocabulary/level_link.h"
 
 namespace sb {
 namespace {
@@ -297,6 +298,27 @@ TEST_F(GameplayTest, MouseButtonsFireTheWalkingFormsButNotBehindAPanel) {
   Seconds(0.5);
   EXPECT_EQ(gun.shotCount(), shots);
   EXPECT_EQ(missiles.shotCount(), 1);
+}
+
+// The actors see the run only through LevelLink: the live controller while its scene is
+// loaded, nothing once it is gone.
+TEST_F(GameplayTest, TheActorsReachTheRunningLevelThroughItsLink) {
+  EXPECT_EQ(LevelLink::Current(), nullptr);
+  setup.targets = 2;
+  Start();
+  LevelLink* link = LevelLink::Current();
+  ASSERT_EQ(link, static_cast<LevelLink*>(controller));
+  EXPECT_EQ(link->CurrentForm(), controller->currentPlayerController.Get());
+  EXPECT_NE(link->CurrentForm(), nullptr);
+  EXPECT_EQ(link->EnemiesInLevel(), levelModel->TotalEnemiesCount());
+  EXPECT_EQ(link->FlyingView(), model->FlyingCamera.Get());
+  link->OnEnemyDeath(&Enemy("E1"), Vec3(0.0f));
+  EXPECT_EQ(link->EnemiesKilled(), 1);
+  link->TakeDamage(30);
+  EXPECT_EQ(link->CurrentHealth(), controller->currentHealth);
+  EXPECT_LT(link->CurrentHealth(), 100);
+  engine.scenes().UnloadAll();
+  EXPECT_EQ(LevelLink::Current(), nullptr);
 }
 
 }  // namespace

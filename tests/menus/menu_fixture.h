@@ -14,6 +14,7 @@
 #include "platform/tween/tween_engine.h"
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
+#include "vocabulary/identity.h"
 
 namespace sb::testing {
 
@@ -58,7 +59,7 @@ class MenuTest : public EngineTest {
   UrlOpener urls;
   Analytics analytics;
   Device device;
-  AppInfo app;
+  AppInfo app = GameAppInfo();
   ScopedService<AdService> adsScope{ads};
   ScopedService<UrlOpener> urlsScope{urls};
   ScopedService<Analytics> analyticsScope{analytics};

@@ -19,6 +19,7 @@
 #include "testing/engine_fixture.h"
 #include "testing/player_state.h"
 #include "vocabulary/game_constant.h"
+#include "vocabulary/identity.h"
 
 namespace sb::testing {
 
@@ -74,7 +75,7 @@ class SelectionTest : public EngineTest {
   OutLines out;
   AdService ads;
   Analytics analytics;
-  AppInfo app;
+  AppInfo app = GameAppInfo();
   ScopedService<AdService> adsScope{ads};
   ScopedService<Analytics> analyticsScope{analytics};
   ScopedService<AppInfo> appScope{app};

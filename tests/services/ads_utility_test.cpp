@@ -12,6 +12,7 @@
 #include "platform/services/services.h"
 #include "platform/services/text_escape.h"
 #include "testing/engine_fixture.h"
+#include "vocabulary/identity.h"
 
 namespace sb {
 namespace {
@@ -41,7 +42,7 @@ class AdsUtilityTest : public testing::EngineTest {
 
   AdService ads;
   UrlOpener urls;
-  AppInfo app;
+  AppInfo app = GameAppInfo();
   ScopedService<AdService> adsScope{ads};
   ScopedService<UrlOpener> urlsScope{urls};
   ScopedService<AppInfo> appScope{app};

@@ -4,6 +4,7 @@
 // scene and prefab files (`shiftbot --schema`, assets/schema/).
 
 #include <string>
+#include <string_view>
 
 namespace sb {
 
@@ -13,7 +14,8 @@ namespace sb {
 //   Handlers: `Press()`, `SetLevel(int)`
 std::string DescribeComponents();
 
-// The schema, as assets/schema/shiftbot.schema.json holds it.
-std::string SchemaText();
+// The schema of the components registered, with the application's title and description
+// (the game's is assets/schema/shiftbot.schema.json).
+std::string SchemaText(std::string_view title, std::string_view description);
 
 }  // namespace sb

@@ -26,7 +26,7 @@
 namespace sb {
 
 struct WindowDef {
-  std::string title = "Shiftbot";
+  std::string title;  // the application gives its own
   int width = 1280;
   int height = 720;
   bool resizable = true;
@@ -34,7 +34,7 @@ struct WindowDef {
   bool fullscreen = false;
   bool hidden = false;
   std::string iconFile;  // empty: none; a file that won't load is logged and skipped
-  std::string className = "shiftbot";
+  std::string className;  // empty: SDL's default
 };
 WindowDef DefaultWindowDef();
 

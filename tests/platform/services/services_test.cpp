@@ -26,7 +26,7 @@ TEST_F(ServicesTest, WithNothingInstalledCallsDoNothingAndWarnOncePerService) {
     Services::analytics().DesignEvent("E");
     EXPECT_FALSE(Services::urls().Open("https://a.example/"));
     EXPECT_GT(Services::device().systemMemorySize(), 0);
-    EXPECT_EQ(Services::app().productName, "Shiftbot");
+    EXPECT_EQ(Services::app().productName, "");  // the game names itself; the engine has no name
   }
   Frames(60);
   EXPECT_EQ(calls, 0);
