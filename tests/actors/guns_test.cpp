@@ -22,7 +22,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {

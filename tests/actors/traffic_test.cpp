@@ -17,7 +17,7 @@
 #include "platform/data/scene_loader.h"
 #include "platform/kits/waypoint_mover/waypoint_mover.h"
 #include "platform/physics/physics_fixture.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {

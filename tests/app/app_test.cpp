@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <sstream>
 
@@ -11,6 +10,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 
@@ -64,8 +64,6 @@ namespace {
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
-    char pattern[] = "/tmp/sb-app-XXXXXX";
-    dataDir = mkdtemp(pattern);
     options.headless = true;
     options.dataDir = dataDir;
     options.seed = 7;
@@ -102,7 +100,6 @@ class AppTest : public ::testing::Test {
       s.CreateObject("Player").transform().SetPosition({1, 2, 3});
     });
   }
-  ~AppTest() override { std::filesystem::remove_all(dataDir); }
 
   // Starts a run, feeds it the script and returns every line without its time.
   int Run(const std::string& script) {
@@ -127,7 +124,8 @@ class AppTest : public ::testing::Test {
     return status;
   }
 
-  std::filesystem::path dataDir;
+  testing::TempDir temp{"sb-app"};
+  std::filesystem::path dataDir = temp.path();
   AppOptions options;
   CodeSceneSource scenes;
   std::string raw;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/data/canonical_json.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <sstream>
 
@@ -13,6 +11,7 @@
 #include "menus/preferences.h"
 #include "platform/clock/clock.h"
 #include "services/ads_utility.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -200,8 +199,8 @@ TEST(AutoplayGame, ARunWithASeedRepeatsExactly) {
     // What lives for the whole process starts afresh, as in a new process.
     AdsUtility::ResetStateForTests();
     Preferences::ResetInstanceForTests();
-    char pattern[] = "/tmp/sb_autoplay_XXXXXX";
-    const std::filesystem::path dataDir = mkdtemp(pattern);
+    const testing::TempDir temp("sb_autoplay");
+    const std::filesystem::path& dataDir = temp.path();
     AppOptions options;
     options.headless = true;
     options.dataDir = dataDir;
@@ -222,7 +221,6 @@ TEST(AutoplayGame, ARunWithASeedRepeatsExactly) {
         bot.Run();
       }
     }
-    std::filesystem::remove_all(dataDir);
     lines = out.str();
   };
   std::string first, second;

@@ -4,13 +4,13 @@
 #include "app/bake_navmesh.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/data/check_assets.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -18,9 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BakeNavMeshTest, BakesWhatIsMissingKeepsWhatIsCurrentAndDropsStrays) {
-  char pattern[] = "/tmp/sb_bake_navmesh_XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
-  const fs::path assets = dir / "assets";
+  const TempDir dir("sb_bake_navmesh");
+  const fs::path assets = dir.path() / "assets";
   fs::copy("assets", assets, fs::copy_options::recursive);
   fs::remove(assets / "navmesh" / "GamePlay.navmesh");
   const auto untouched = fs::last_write_time(assets / "navmesh" / "Level1.navmesh");
@@ -42,7 +41,6 @@ TEST(BakeNavMeshTest, BakesWhatIsMissingKeepsWhatIsCurrentAndDropsStrays) {
   EXPECT_FALSE(fs::exists(assets / "navmesh" / "Gone.navmesh"));
   EXPECT_EQ(fs::last_write_time(assets / "navmesh" / "Level1.navmesh"), untouched);
   EXPECT_TRUE(CheckAssets(assets).empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace

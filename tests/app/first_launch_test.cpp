@@ -3,7 +3,6 @@
 // draws its window.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/raycast.h"
 #include "platform/ui/rect_transform.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -25,8 +25,6 @@ namespace {
 class FirstLaunchTest : public ::testing::Test {
  protected:
   FirstLaunchTest() {
-    char pattern[] = "/tmp/sb-first-launch-XXXXXX";
-    dataDir = mkdtemp(pattern);
     options.headless = true;
     options.dataDir = dataDir;
     options.assetsDir = "assets";
@@ -35,10 +33,7 @@ class FirstLaunchTest : public ::testing::Test {
     options.now = ParseIsoDateTime("2026-12-22T09:30:00+01:00", error);
     DailyBonus::gamestart = false;  // a new launch
   }
-  ~FirstLaunchTest() override {
-    app.reset();
-    std::filesystem::remove_all(dataDir);
-  }
+  ~FirstLaunchTest() override { app.reset(); }
 
   void Run(const std::string& script) {
     std::istringstream in(script);
@@ -59,7 +54,8 @@ class FirstLaunchTest : public ::testing::Test {
     return hit && hit.graphic->gameObject().transform().IsChildOf(Find(path).transform());
   }
 
-  std::filesystem::path dataDir;
+  testing::TempDir temp{"sb-first-launch"};
+  std::filesystem::path dataDir = temp.path();
   AppOptions options;
   std::ostringstream out;
   std::unique_ptr<App> app;

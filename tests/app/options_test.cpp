@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/paths.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -17,14 +18,11 @@ namespace fs = std::filesystem;
 class OptionsTest : public ::testing::Test {
  protected:
   OptionsTest() {
-    char pattern[] = "/tmp/sb-options-XXXXXX";
-    dir = mkdtemp(pattern);
     fs::create_directories(dir / "assets");
     std::ofstream(dir / "assets" / "build.json") << "{\"scenes\": []}";
     std::ofstream(dir / "script.txt") << "quit\n";
     std::ofstream(dir / "a-file") << "x";
   }
-  ~OptionsTest() override { fs::remove_all(dir); }
 
   // Parses with --assets pointing at a folder of our own unless the case gives one.
   int Parse(std::vector<std::string> args) {
@@ -41,7 +39,8 @@ class OptionsTest : public ::testing::Test {
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err);
   }
 
-  fs::path dir;
+  testing::TempDir temp{"sb-options"};
+  fs::path dir = temp.path();
   AppOptions options;
   std::ostringstream out, err;
 };

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -43,8 +43,8 @@ TEST(ContrastRatio, FollowsTheWcagFormula) {
 TEST(ShippedTexts, FitTheirRectanglesAndStandOutFromWhatIsBehindThem) {
   const auto font = GameFont();
   ASSERT_NE(font, nullptr);
-  char pattern[] = "/tmp/sb-textfit-XXXXXX";
-  const std::filesystem::path data = mkdtemp(pattern);
+  const testing::TempDir temp("sb-textfit");
+  const std::filesystem::path& data = temp.path();
   std::vector<std::string> problems;
   for (const std::string& scene : ReadBuildList("assets").scenes) {
     AppOptions options;
@@ -60,7 +60,6 @@ TEST(ShippedTexts, FitTheirRectanglesAndStandOutFromWhatIsBehindThem) {
       for (const std::string& p : CheckTextLayout(app.engine().scenes(), *font, size))
         problems.push_back(p);
   }
-  std::filesystem::remove_all(data);
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
   EXPECT_THAT(problems, IsEmpty()) << all;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/check_assets.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {

@@ -38,7 +38,6 @@
 #include "platform/render/camera.h"
 #include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
-#include "platform/store/temp_dir.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -46,6 +45,7 @@
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
 #include "testing/player_state.h"
+#include "testing/temp_dir.h"
 #include "vocabulary/pref_keys.h"
 
 namespace sb::testing {

@@ -6,8 +6,8 @@
 #include "gameplay/gameplay_controller.h"
 #include "gameplay/spawn_controller.h"
 #include "platform/data/scene_loader.h"
-#include "platform/store/temp_dir.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

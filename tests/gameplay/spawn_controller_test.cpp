@@ -12,8 +12,8 @@
 #include "platform/data/check_assets.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
-#include "platform/store/temp_dir.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

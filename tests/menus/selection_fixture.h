@@ -14,10 +14,10 @@
 #include "platform/input/input.h"
 #include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
-#include "platform/store/temp_dir.h"
 #include "services/ads_utility.h"
 #include "testing/engine_fixture.h"
 #include "testing/player_state.h"
+#include "testing/temp_dir.h"
 #include "vocabulary/game_constant.h"
 #include "vocabulary/identity.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -17,15 +17,11 @@ namespace fs = std::filesystem;
 class SoundConfigurationTest : public ::testing::Test {
  protected:
   SoundConfigurationTest() {
-    root = fs::temp_directory_path() / ("sb-soundcfg-" + std::to_string(::getpid()));
     fs::create_directories(root / "audio");
     fs::create_directories(root / "settings");
     WriteWav(root / "audio" / "tick.wav", 4410);
   }
-  ~SoundConfigurationTest() override {
-    Assets::Clear();
-    fs::remove_all(root);
-  }
+  ~SoundConfigurationTest() override { Assets::Clear(); }
 
   static void WriteWav(const fs::path& path, std::uint32_t frames) {
     std::ofstream out(path, std::ios::binary);
@@ -52,7 +48,8 @@ class SoundConfigurationTest : public ::testing::Test {
     return LoadSoundConfiguration("sound", file.string(), root.string(), error);
   }
 
-  fs::path root;
+  testing::TempDir temp{"sb-soundcfg"};
+  fs::path root = temp.path();
 };
 
 TEST_F(SoundConfigurationTest, ReadsTheClipAndIsFoundThroughInstance) {

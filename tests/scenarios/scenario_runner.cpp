@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,9 +232,8 @@ int RunScenario(const std::string& testProgram, const std::string& shiftbot,
   expectedFile.replace_extension(".expected");
   const std::vector<Expectation> expected = ReadExpected(expectedFile);
 
-  char pattern[] = "/tmp/sb-scenario-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  const fs::path dataDir = pattern;
+  const sb::testing::TempDir temp("sb-scenario");
+  const fs::path& dataDir = temp.path();
   std::vector<std::string> argv = {d.realProgram ? shiftbot : testProgram, "--headless", "--script",
                                    script.string()};
   if (!HasOption(d.args, "--data-dir")) argv.insert(argv.end(), {"--data-dir", dataDir.string()});
@@ -242,7 +243,6 @@ int RunScenario(const std::string& testProgram, const std::string& shiftbot,
 
   std::string output;
   const int status = Run(argv, output);
-  fs::remove_all(dataDir);
 
   std::vector<OutputLine> lines;
   bool ok = SplitOutput(output, d.plain, lines);

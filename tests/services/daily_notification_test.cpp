@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/services/services.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {
@@ -25,19 +26,14 @@ struct Lines : ServiceOutput {
 class DailyNotificationTest : public testing::EngineTest {
  protected:
   DailyNotificationTest()
-      : dir_(fs::temp_directory_path() /
-             ("sb-notify-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        clock_(Start("2026-12-21T18:00:00+01:00"),
+      : clock_(Start("2026-12-21T18:00:00+01:00"),
                [this] { return extra_ + engine.time().unscaledTimeAsDouble(); }),
         previousClock_(Clock::Install(&clock_)) {
-    fs::remove_all(dir_);
     Open();
   }
   ~DailyNotificationTest() override {
     Services::Install(previousService_);
     Clock::Install(previousClock_);
-    fs::remove_all(dir_);
   }
   static WallClockStart Start(const char* iso) {
     std::string error;
@@ -65,7 +61,8 @@ class DailyNotificationTest : public testing::EngineTest {
 
   Lines out;
   double extra_ = 0.0;
-  fs::path dir_;
+  testing::TempDir temp_{"sb-notify"};
+  fs::path dir_ = temp_.path() / "notifications";  // made by the service
   std::unique_ptr<LocalNotifications> service_;
 
  private:

@@ -9,8 +9,8 @@
 
 #include "platform/data/field_codecs.h"
 #include "platform/data/scene_loader.h"
-#include "platform/store/temp_dir.h"
 #include "platform/ui/canvas_group.h"
+#include "testing/temp_dir.h"
 #include "ui/blinking_tweener.h"
 #include "ui/fade_tweener.h"
 #include "ui/rect_tweener.h"

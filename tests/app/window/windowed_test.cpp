@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +32,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "services/ads_utility.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 
@@ -131,8 +131,6 @@ void BuildMenu(Scene& s) {
 class WindowedTest : public ::testing::Test {
  protected:
   WindowedTest() {
-    char pattern[] = "/tmp/sb-window-XXXXXX";
-    dataDir = mkdtemp(pattern);
     options.headless = false;
     options.dataDir = dataDir;
     options.assetsDir = "assets";
@@ -143,10 +141,7 @@ class WindowedTest : public ::testing::Test {
     scenes.Add("Menu", BuildMenu);
     scenes.Add("GamePlay", [](Scene& s) { s.CreateObject("Menu").AddComponent<WindowProbe>(); });
   }
-  ~WindowedTest() override {
-    app.reset();
-    fs::remove_all(dataDir);
-  }
+  ~WindowedTest() override { app.reset(); }
 
   void Start() {
     app = std::make_unique<App>(options, out);
@@ -204,7 +199,8 @@ class WindowedTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
 
-  fs::path dataDir;
+  testing::TempDir temp{"sb-window"};
+  fs::path dataDir = temp.path();
   AppOptions options;
   CodeSceneSource scenes;
   std::ostringstream out;

@@ -1,7 +1,6 @@
 #include "platform/anim/animation_clip.h"
 
 #include <gmock/gmock.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/anim/clip_playback.h"
 #include "platform/data/check_assets.h"
 #include "platform/data/scene_loader.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -195,16 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Clip files go through the asset loader: a good one loads once, a bad one names its file.
 class ClipFileTest : public AnimTest {
  protected:
-  ClipFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-anim-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "assets" / "clips");
-  }
-  ~ClipFileTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  ClipFileTest() { std::filesystem::create_directories(root_ / "assets" / "clips"); }
   void Write(const std::string& relative, const std::string& text) {
     const auto path = root_ / "assets" / relative;
     std::filesystem::create_directories(path.parent_path());
@@ -213,7 +204,8 @@ class ClipFileTest : public AnimTest {
   std::filesystem::path assets() const { return root_ / "assets"; }
 
  private:
-  std::filesystem::path root_;
+  TempDir temp_{"sb-anim"};
+  std::filesystem::path root_ = temp_.path();
 };
 
 TEST_F(ClipFileTest, LoadsClipsThroughTheAssetLoaderAndReportsBadOnesWithTheirFile) {

@@ -1,13 +1,13 @@
 #include "platform/audio/audio_clip.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/data/registry.h"
+#include "testing/temp_dir.h"
 #include "wav_bytes.h"
 
 namespace sb {
@@ -89,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST(AudioClipTest, LoadsFromAFileThroughItsAssetKind) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("sb_audio_clip_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp("sb_audio_clip_test");
+  const std::filesystem::path& dir = temp.path();
   const std::string good = (dir / "good.wav").string();
   const std::string bad = (dir / "bad.wav").string();
   std::ofstream(good, std::ios::binary) << Wav(0.25, 2, 8000);
@@ -117,7 +116,6 @@ TEST(AudioClipTest, LoadsFromAFileThroughItsAssetKind) {
   EXPECT_EQ(error, "at byte 8: not a WAVE file (form 'AVI ')");
   EXPECT_EQ(kind->load("missing", (dir / "missing.wav").string(), error), nullptr);
   EXPECT_EQ(error, "can't be opened");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

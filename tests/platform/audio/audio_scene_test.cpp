@@ -1,7 +1,6 @@
 // Audio sources as scene files write them, with their clips loaded from WAV headers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/data/scene_loader.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 #include "wav_bytes.h"
 
 namespace sb {
@@ -18,17 +18,11 @@ namespace {
 class AudioSceneTest : public testing::EngineTest {
  protected:
   AudioSceneTest()
-      : root_(std::filesystem::temp_directory_path() /
-              ("sb_audio_scene_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+      : root_(temp_.path()),
         source_(engine, root_ / "assets"),
         audio_(engine.AddSystem<AudioSystem>()) {
     std::filesystem::create_directories(root_ / "assets");
     engine.scenes().SetSource(&source_);
-  }
-  ~AudioSceneTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   void Write(const std::string& relative, const std::string& bytes) {
     const auto path = root_ / "assets" / relative;
@@ -36,6 +30,7 @@ class AudioSceneTest : public testing::EngineTest {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  testing::TempDir temp_{"sb_audio_scene"};
   std::filesystem::path root_;
   JsonSceneSource source_;
   AudioSystem& audio_;

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 #include "wav_bytes.h"
 
 namespace sb::testing {
@@ -49,14 +50,9 @@ int Sounding() {
 
 class MixerTest : public ::testing::Test {
  protected:
-  MixerTest() : driver_("SDL_AUDIODRIVER", "dummy") {
-    char pattern[] = "/tmp/sb-mixer-XXXXXX";
-    dir = mkdtemp(pattern);
-    Log::SetConsoleEnabled(false);
-  }
+  MixerTest() : driver_("SDL_AUDIODRIVER", "dummy") { Log::SetConsoleEnabled(false); }
   ~MixerTest() override {
     mixer.reset();
-    fs::remove_all(dir);
     Log::SetConsoleEnabled(true);
   }
   void Open(MixerDef def = DefaultMixerDef()) {
@@ -80,7 +76,8 @@ class MixerTest : public ::testing::Test {
     return p;
   }
 
-  fs::path dir;
+  TempDir temp{"sb-mixer"};
+  fs::path dir = temp.path();
   std::unique_ptr<MixerBackend> mixer;
   std::vector<std::unique_ptr<AudioClip>> clips;
   LogCapture log;

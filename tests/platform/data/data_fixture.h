@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/data/scene_loader.h"
-#include "platform/store/temp_dir.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 

@@ -13,6 +13,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 
@@ -313,8 +314,8 @@ namespace sb {
 namespace {
 
 TEST(SdlGamepadMappings, AFileInSdlsDatabaseFormatAddsItsMappingsAndABadOneIsSaid) {
-  char pattern[] = "/tmp/sb-pads-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  const testing::TempDir temp("sb-pads");
+  const std::string dir = temp.path().string();
   const std::string file = dir + "/gamecontrollerdb.txt";
   {
     std::FILE* f = std::fopen(file.c_str(), "w");
@@ -330,8 +331,6 @@ TEST(SdlGamepadMappings, AFileInSdlsDatabaseFormatAddsItsMappingsAndABadOneIsSai
   LogCapture log;
   EXPECT_EQ(SdlInput::AddMappings(dir + "/missing.txt"), -1);
   EXPECT_TRUE(log.AnyContaining("missing.txt can't be read"));
-  std::remove(file.c_str());
-  std::filesystem::remove(dir);
 }
 
 }  // namespace

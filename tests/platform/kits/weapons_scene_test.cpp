@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/kits/waypoint_mover/waypoint_mover.h"
 #include "platform/kits/weapons/damage_holder.h"
 #include "platform/ui/rect_transform.h"
+#include "testing/temp_dir.h"
 #include "weapons_fixture.h"
 
 namespace sb::testing {
@@ -19,17 +19,10 @@ namespace {
 class WeaponsSceneTest : public WeaponsTest {
  protected:
   WeaponsSceneTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-weapons-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    root = pattern;
     std::filesystem::create_directories(root / "assets" / "scenes");
     std::filesystem::create_directories(root / "assets" / "prefabs" / "shots");
     source = std::make_unique<JsonSceneSource>(engine, root / "assets");
     engine.scenes().SetSource(source.get());
-  }
-  ~WeaponsSceneTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(root / "assets" / file) << text;
@@ -38,7 +31,8 @@ class WeaponsSceneTest : public WeaponsTest {
     return ComponentRegistry::Get().Of(c)->dumpState(c);
   }
 
-  std::filesystem::path root;
+  TempDir temp{"sb-weapons"};
+  std::filesystem::path root = temp.path();
   std::unique_ptr<JsonSceneSource> source;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/nav/nav_ahead.h"
 #include "platform/nav/nav_bake.h"
 #include "platform/nav/nav_cache.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -31,21 +31,11 @@ void WriteAll(const fs::path& file, const std::vector<char>& bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-fs::path MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "sb-nav-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
 // Each test has a cache directory; every bake is cached (threshold 0) unless a test says not.
 class CacheTest : public ::testing::Test {
  protected:
-  CacheTest() : dir(MakeTempDir()) { Log::SetConsoleEnabled(false); }
-  ~CacheTest() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    Log::SetConsoleEnabled(true);
-  }
+  CacheTest() { Log::SetConsoleEnabled(false); }
+  ~CacheTest() override { Log::SetConsoleEnabled(true); }
 
   // A fresh engine and system (as at the next start of the game) baking the level.
   NavMeshBakeInfo BakeLevel(float blockX = 0.0f, double thresholdMs = 0.0) {
@@ -74,7 +64,8 @@ class CacheTest : public ::testing::Test {
   fs::path CacheFile() const { return NavCachePath(dir / "navmesh", "Untitled"); }
   bool Warned() const { return log.AnyContaining("is damaged"); }
 
-  fs::path dir;
+  TempDir temp{"sb-nav"};
+  fs::path dir = temp.path();
   LogCapture log;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 #include "platform/nav/nav_mesh_settings.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -16,22 +16,16 @@ namespace {
 class NavSceneFileTest : public NavTest {
  protected:
   NavSceneFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-nav-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    root = pattern;
     std::filesystem::create_directories(root / "assets" / "scenes");
     source = std::make_unique<JsonSceneSource>(engine, root / "assets");
     engine.scenes().SetSource(source.get());
-  }
-  ~NavSceneFileTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(root / "assets" / "scenes" / (name + ".json")) << text;
   }
 
-  std::filesystem::path root;
+  TempDir temp{"sb-nav"};
+  std::filesystem::path root = temp.path();
   std::unique_ptr<JsonSceneSource> source;
 };
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "physics_fixture.h"
 #include "platform/data/scene_loader.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -14,22 +14,16 @@ namespace {
 class SceneFileTest : public PhysicsTest {
  protected:
   SceneFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-physics-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    root = pattern;
     std::filesystem::create_directories(root / "assets" / "scenes");
     source = std::make_unique<JsonSceneSource>(engine, root / "assets");
     engine.scenes().SetSource(source.get());
-  }
-  ~SceneFileTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(root / "assets" / "scenes" / (name + ".json")) << text;
   }
 
-  std::filesystem::path root;
+  TempDir temp{"sb-physics"};
+  std::filesystem::path root = temp.path();
   std::unique_ptr<JsonSceneSource> source;
 };
 

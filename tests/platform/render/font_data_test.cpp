@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <iterator>
 
 #include "platform/render/font.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
@@ -90,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontLoad, AnEmptyOrCutFileIsAnErrorNamingIt) {
-  std::string dir = (fs::temp_directory_path() / "sb-font-XXXXXX").string();
-  ASSERT_TRUE(mkdtemp(dir.data()));
-  const fs::path empty = fs::path(dir) / "Empty.ttf", cut = fs::path(dir) / "Cut.ttf";
+  const TempDir dir("sb-font");
+  const fs::path empty = dir.path() / "Empty.ttf", cut = dir.path() / "Cut.ttf";
   std::ofstream{empty};
   const std::vector<unsigned char> font = ShippedFont();
   std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), 30000);
@@ -101,7 +100,6 @@ TEST(FontLoad, AnEmptyOrCutFileIsAnErrorNamingIt) {
     EXPECT_EQ(Font::Load(file, error), nullptr);
     EXPECT_EQ(error.rfind(file.string() + ": not a usable TrueType font: ", 0), 0u) << error;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

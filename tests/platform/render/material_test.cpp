@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,23 +11,16 @@
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 #include "render_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb::testing {
 namespace {
 
 class MaterialTest : public RenderTest {
  protected:
-  MaterialTest()
-      : root_(std::filesystem::temp_directory_path() /
-              ("sb_render_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        source_(engine, root_ / "assets") {
+  MaterialTest() : root_(temp_.path()), source_(engine, root_ / "assets") {
     std::filesystem::create_directories(root_ / "assets");
     engine.scenes().SetSource(&source_);
-  }
-  ~MaterialTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   void Write(const std::string& relative, const std::string& text) {
     const auto path = root_ / "assets" / relative;
@@ -54,6 +46,7 @@ class MaterialTest : public RenderTest {
     return error;
   }
 
+  testing::TempDir temp_{"sb_render"};
   std::filesystem::path root_;
   JsonSceneSource source_;
 };

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "temp_dir.h"
 #include "testing/engine_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

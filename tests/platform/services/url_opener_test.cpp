@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

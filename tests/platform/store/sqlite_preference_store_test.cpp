@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "platform/core/log.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/sqlite_preference_store.h"
-#include "platform/store/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace sb {
 namespace {

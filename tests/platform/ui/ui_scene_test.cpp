@@ -2,7 +2,6 @@
 // resolve, clamped values arrive clamped, and sprites load from their PNG headers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "testing/temp_dir.h"
 #include "ui_fixture.h"
 
 namespace sb {
@@ -35,17 +35,9 @@ std::string Png(uint32_t width, uint32_t height) {
 
 class UiSceneTest : public testing::UiTest {
  protected:
-  UiSceneTest()
-      : root_(std::filesystem::temp_directory_path() /
-              ("sb_ui_scene_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        source_(engine, root_ / "assets") {
+  UiSceneTest() : root_(temp_.path()), source_(engine, root_ / "assets") {
     std::filesystem::create_directories(root_ / "assets");
     engine.scenes().SetSource(&source_);
-  }
-  ~UiSceneTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   void Write(const std::string& relative, const std::string& bytes) {
     const auto path = root_ / "assets" / relative;
@@ -58,6 +50,7 @@ class UiSceneTest : public testing::UiTest {
     return o ? o->GetComponent<T>() : nullptr;
   }
 
+  testing::TempDir temp_{"sb_ui_scene"};
   std::filesystem::path root_;
   JsonSceneSource source_;
 };
