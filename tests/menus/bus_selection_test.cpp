@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/asset.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
+#include "platform/tween/tween_engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "selection_fixture.h"
@@ -20,7 +27,8 @@ using ::testing::ElementsAre;
 
 class BusSelectionTest : public testing::SelectionTest {
  protected:
-  BusSelectionTest() {
+  BusSelectionTest() : audio(engine.AddSystem<AudioSystem>()) {
+    engine.AddSystem<TweenEngine>();
     source.Add("BusSelection", [this](Scene& s) { Build(s); });
     for (int n = 1; n <= 5; ++n)
       textures.push_back(std::make_unique<Texture>("robot" + std::to_string(n), 1, 1,
@@ -53,6 +61,43 @@ class BusSelectionTest : public testing::SelectionTest {
     panel.SetActive(false);
     bus.notEnoughCoins = Ref<GameObject>(&panel);
     if (withMaterial) bus.myMaterial = Ref<Material>(&material);
+    bus.notEnoughMessage = Ref<Text>(&s.CreateObject("Why", &panel).AddComponent<Text>());
+    if (withCard) BuildCard(s, canvas, bus);
+  }
+
+  // The robot's card, the purchase question and the reward, as the shipped shop has them.
+  void BuildCard(Scene& s, GameObject& canvas, BusSelection& bus) {
+    bus.profiles = {{"Bolt", 5, 4, 4}, {"Comet", 8, 3, 5}, {"Bastion", 3, 12, 6}};
+    GameObject& card = s.CreateObject("Card", &canvas);
+    auto text = [&](const char* name) {
+      return Ref<Text>(&s.CreateObject(name, &card).AddComponent<Text>());
+    };
+    auto bar = [&](const char* name) {
+      return Ref<Image>(&s.CreateObject(name, &card).AddComponent<Image>());
+    };
+    bus.robotName = text("Name");
+    bus.robotNumber = text("Number");
+    bus.speedBar = bar("SpeedBar");
+    bus.armourBar = bar("ArmourBar");
+    bus.firePowerBar = bar("FirePowerBar");
+    bus.speedValue = text("Speed");
+    bus.armourValue = text("Armour");
+    bus.firePowerValue = text("FirePower");
+    bus.ownedLabel = text("Owned");
+    Image& flash = s.CreateObject("Flash", &card).AddComponent<Image>();
+    flash.color.w = 0.0f;
+    bus.rewardFlash = Ref<Image>(&flash);
+    AudioSource& sound = s.CreateObject("Fanfare", &card).AddComponent<AudioSource>();
+    sound.clip = Ref<AudioClip>(clip.get());
+    sound.playOnAwake = false;
+    bus.rewardSound = Ref<AudioSource>(&sound);
+    GameObject& question = s.CreateObject("Question", &canvas);
+    bus.confirmMessage = Ref<Text>(&s.CreateObject("Message", &question).AddComponent<Text>());
+    GameObject& no = s.CreateObject("No", &question);
+    no.AddComponent<Button>();
+    bus.confirmDefault = Ref<GameObject>(&no);
+    question.SetActive(false);
+    bus.confirmPurchase = Ref<GameObject>(&question);
   }
 
   void Open() {
@@ -80,6 +125,9 @@ class BusSelectionTest : public testing::SelectionTest {
   std::vector<std::unique_ptr<Texture>> textures;
   Material material{"RobotBody"};
   bool withMaterial = true;
+  bool withCard = false;
+  AudioSystem& audio;
+  std::unique_ptr<AudioClip> clip = std::make_unique<AudioClip>("purchase", 0.9f);
 };
 
 TEST_F(BusSelectionTest, FreshInstallOwnsRobotOneAndPricesTheOthers) {
@@ -159,6 +207,95 @@ TEST_F(BusSelectionTest, AnOwnedOrUnpricedRobotIsNeverBoughtAgain) {
   EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 9000);
   EXPECT_EQ(store.GetInt(pref_keys::VehicleKey(5), 0), 0);
   EXPECT_EQ(log.Count("yOU DON HAVE ENOUGH  CASH"), 2);
+}
+
+TEST_F(BusSelectionTest, TheCardShowsTheRobotsNameAndRatingsFromTheDesignersProfiles) {
+  withCard = true;
+  Open();
+  EXPECT_EQ(Label("/Canvas/Card/Name"), "Bolt");
+  EXPECT_EQ(Label("/Canvas/Card/Number"), "Robot 1 of 5");
+  EXPECT_EQ(Label("/Canvas/Card/Owned"), "Owned");
+  shop().RightFun();
+  EXPECT_EQ(Label("/Canvas/Card/Name"), "Comet");
+  EXPECT_EQ(Label("/Canvas/Card/Speed"), "8");
+  EXPECT_FLOAT_EQ(shop().speedBar.Get()->fillAmount(), 0.8f);
+  EXPECT_FLOAT_EQ(shop().armourBar.Get()->fillAmount(), 0.3f);
+  EXPECT_EQ(Label("/Canvas/Card/Owned"), "");
+  shop().RightFun();  // a rating past the scale shows full, not beyond
+  EXPECT_EQ(Label("/Canvas/Card/Armour"), "10");
+  EXPECT_FLOAT_EQ(shop().armourBar.Get()->fillAmount(), 1.0f);
+  shop().RightFun();  // no profile: a plain name and empty bars
+  EXPECT_EQ(Label("/Canvas/Card/Name"), "Robot 4");
+  EXPECT_EQ(Label("/Canvas/Card/FirePower"), "0");
+  EXPECT_FLOAT_EQ(shop().firePowerBar.Get()->fillAmount(), 0.0f);
+}
+
+TEST_F(BusSelectionTest, BuyAsksFirstNoSpendsNothingAndYesBuysWithAShortReward) {
+  withCard = true;
+  store.SetInt(pref_keys::kCoins, 2500);
+  Open();
+  ShowRobot(2);
+  shop().BuyButton();
+  EXPECT_TRUE(ActiveAt("/Canvas/Question"));
+  EXPECT_EQ(Label("/Canvas/Question/Message"), "Buy Comet for 1000 coins?");
+  shop().CancelPurchase();
+  EXPECT_FALSE(ActiveAt("/Canvas/Question"));
+  EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 2500);
+  EXPECT_EQ(store.GetInt(pref_keys::VehicleKey(2), 0), 0);
+  ExpectOwnedState(false);
+
+  shop().BuyButton();
+  EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 2500);  // still only asked
+  shop().ConfirmPurchase();
+  EXPECT_FALSE(ActiveAt("/Canvas/Question"));
+  EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 1500);
+  EXPECT_EQ(store.IntAfterPowerCut(pref_keys::VehicleKey(2), 0), 1);
+  ExpectOwnedState(true);
+  EXPECT_EQ(Label("/Canvas/Coins"), "1500");
+  EXPECT_TRUE(log.Contains("Robot 2 bought for 1000 coins"));
+  EXPECT_FALSE(log.Contains("yOU DON HAVE ENOUGH  CASH"));
+
+  // The reward, on game time: the fanfare, the card's flash fading, the model's pop and back.
+  EXPECT_EQ(Label("/Canvas/Card/Owned"), "Comet is yours!");
+  ASSERT_EQ(audio.silent()->played().size(), 1u);
+  EXPECT_EQ(audio.silent()->played().front().clipName, "purchase");
+  const Image& flash = *shop().rewardFlash.Get();
+  const Transform& model = Find("/Robots/Robot2")->transform();
+  EXPECT_NEAR(flash.color.w, 0.85f, 1e-4f);
+  Seconds(0.15);
+  EXPECT_GT(flash.color.w, 0.05f);
+  EXPECT_LT(flash.color.w, 0.85f);
+  EXPECT_GT(model.localScale().x, 1.1f);
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(flash.color.w, 0.0f);
+  EXPECT_FLOAT_EQ(model.localScale().x, 1.0f);
+}
+
+TEST_F(BusSelectionTest, WithoutEnoughCoinsTheQuestionIsNeverAskedAndThePanelSaysWhatIsMissing) {
+  withCard = true;
+  store.SetInt(pref_keys::kCoins, 1500);
+  Open();
+  ShowRobot(3);
+  shop().BuyButton();
+  EXPECT_FALSE(ActiveAt("/Canvas/Question"));
+  EXPECT_TRUE(ActiveAt("/Canvas/NotEnoughCoins"));
+  EXPECT_EQ(Label("/Canvas/NotEnoughCoins/Why"),
+            "Bastion costs 2000 coins: 500 more than you have. Levels and daily bonuses pay "
+            "coins.");
+  EXPECT_TRUE(log.Contains("yOU DON HAVE ENOUGH  CASH"));
+  EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 1500);
+
+  // The balance is read again at Yes: a change while the question was up counts.
+  shop().CloseNotEnoughCoins();
+  store.SetInt(pref_keys::kCoins, 2000);
+  shop().BuyButton();
+  ASSERT_TRUE(ActiveAt("/Canvas/Question"));
+  store.SetInt(pref_keys::kCoins, 300);
+  shop().ConfirmPurchase();
+  EXPECT_TRUE(ActiveAt("/Canvas/NotEnoughCoins"));
+  EXPECT_EQ(store.GetInt(pref_keys::kCoins, -1), 300);
+  EXPECT_EQ(store.GetInt(pref_keys::VehicleKey(3), 0), 0);
+  EXPECT_TRUE(audio.silent()->played().empty());
 }
 
 TEST_F(BusSelectionTest, PlayingAnOwnedRobotStoresItAndLoadsTheModesSceneAfterOneAndAHalfSeconds) {
