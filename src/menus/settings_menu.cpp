@@ -17,7 +17,7 @@ namespace sb {
 namespace {
 
 const char* OnOff(bool on) {
-  return on ? "ON" : "OFF";
+  return on ? "On" : "Off";
 }
 
 void Say(const Ref<Text>& label, const std::string& text) {
