@@ -22,8 +22,10 @@ void AerialExplosion::OnEnable() {
 }
 
 SB_REGISTER(AerialExplosion) {
-  t.Field("ExplodeVideoParticles", &AerialExplosion::ExplodeVideoParticles)
-      .Field("SparkTrailsParticles", &AerialExplosion::SparkTrailsParticles);
+  t.Field("ExplodeVideoParticles", &AerialExplosion::ExplodeVideoParticles,
+          "the fireball particles, restarted each time the object becomes active")
+      .Field("SparkTrailsParticles", &AerialExplosion::SparkTrailsParticles,
+             "the spark particles, restarted with the fireball");
 }
 
 }  // namespace sb

@@ -48,9 +48,11 @@ void AnimationSpeedController::OnEnable() {
 }
 
 SB_REGISTER(AnimationSpeedController) {
-  t.Field("animationComponent", &AnimationSpeedController::animationComponent)
-      .Field("animationClip", &AnimationSpeedController::animationClip)
-      .Field("speed", &AnimationSpeedController::speed);
+  t.Field("animationComponent", &AnimationSpeedController::animationComponent,
+          "state: its own object's Animation, taken on activation")
+      .Field("animationClip", &AnimationSpeedController::animationClip,
+             "the clip it plays whenever the object becomes active")
+      .Field("speed", &AnimationSpeedController::speed, "playback speed of that clip; 1 as made");
 }
 
 }  // namespace sb

@@ -151,15 +151,19 @@ void Bullet::OnDestroy() {
 }
 
 SB_REGISTER(Bullet) {
-  t.Field("cam", &Bullet::cam)
-      .Field("targetEnemy", &Bullet::targetEnemy)
-      .Field("camStopDistance", &Bullet::camStopDistance)
-      .Field("bulletMesh", &Bullet::bulletMesh)
-      .Field("bulletTailObject", &Bullet::bulletTailObject)
-      .Field("hitPos", &Bullet::hitPos)
-      .Field("isCamSeparated", &Bullet::isCamSeparated)
-      .Field("endPart_Particle", &Bullet::endPart_Particle)
-      .Field("middlePart_Particle", &Bullet::middlePart_Particle)
+  t.Field("cam", &Bullet::cam, "the bullet's own camera, which follows it in slow motion")
+      .Field("targetEnemy", &Bullet::targetEnemy,
+             "state: the enemy it flies to (set when it is fired)")
+      .Field("camStopDistance", &Bullet::camStopDistance,
+             "metres from the hit point where the camera lets go")
+      .Field("bulletMesh", &Bullet::bulletMesh, "the bullet's model, shown after its start delay")
+      .Field("bulletTailObject", &Bullet::bulletTailObject,
+             "the trail, switched on by the clip's ActiveTrail")
+      .Field("hitPos", &Bullet::hitPos, "state: the point it hits (set when it is fired)")
+      .Field("isCamSeparated", &Bullet::isCamSeparated, "state: true once the camera has let go")
+      .Field("endPart_Particle", &Bullet::endPart_Particle, "the part dropped by DropBulletPart(2)")
+      .Field("middlePart_Particle", &Bullet::middlePart_Particle,
+             "the part dropped by DropBulletPart(1)")
       .Handler("SetTimeScale", &Bullet::SetTimeScale)
       .Handler("ActiveTrail", &Bullet::ActiveTrail)
       .Handler("DropBulletPart", &Bullet::DropBulletPart)

@@ -59,7 +59,8 @@ Routine CharacterAnimScript::DestroyAfterDeath() {
 }
 
 SB_REGISTER(CharacterAnimScript) {
-  t.Field("deathSource", &CharacterAnimScript::deathSource);
+  t.Field("deathSource", &CharacterAnimScript::deathSource,
+          "state: its own object's audio source, taken on activation; plays the death sound");
 }
 
 }  // namespace sb

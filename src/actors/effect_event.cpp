@@ -108,8 +108,10 @@ SB_REGISTER(EffectEvent) {
   t.Field("CharacterEffect", &EffectEvent::CharacterEffect, "shown by ActivateCharacterEffect")
       .Field("CharacterAttachPoint", &EffectEvent::CharacterAttachPoint,
              "where the character effect shows")
-      .Field("CharacterEffect2", &EffectEvent::CharacterEffect2)
-      .Field("CharacterAttachPoint2", &EffectEvent::CharacterAttachPoint2)
+      .Field("CharacterEffect2", &EffectEvent::CharacterEffect2,
+             "a second character effect, at CharacterAttachPoint2")
+      .Field("CharacterAttachPoint2", &EffectEvent::CharacterAttachPoint2,
+             "where the second character effect shows")
       .Field("Effect", &EffectEvent::Effect, "copied at AttachPoint by ActivateEffect")
       .Field("AttachPoint", &EffectEvent::AttachPoint, "where the effect appears")
       .Field("AdditionalEffect", &EffectEvent::AdditionalEffect,
@@ -118,7 +120,7 @@ SB_REGISTER(EffectEvent) {
              "where the additional effect shows")
       .Field("FlyingEffectTemplate", &EffectEvent::FlyingEffectTemplate,
              "copied above AttachPoint by ActivateFlyingEffect")
-      .Field("Sprint", &EffectEvent::Sprint)
+      .Field("Sprint", &EffectEvent::Sprint, "the sprint effect, switched on while sprinting")
       .Handler("ActivateEffect", &EffectEvent::ActivateEffect)
       .Handler("ActivateFlyingEffect", &EffectEvent::ActivateFlyingEffect)
       .Handler("ActivateAdditionalEffect", &EffectEvent::ActivateAdditionalEffect)

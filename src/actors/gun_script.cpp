@@ -64,12 +64,13 @@ void GunScript::Shoot() {
 }
 
 SB_REGISTER(GunScript) {
-  t.Field("MuzzleFlash", &GunScript::MuzzleFlash)
-      .Field("FireRate", &GunScript::FireRate)
-      .Field("NextTimeToFire", &GunScript::NextTimeToFire)
-      .Field("FireSound", &GunScript::FireSound)
-      .Field("GunPlay", &GunScript::GunPlay)
-      .Field("fwd", &GunScript::fwd)
+  t.Field("MuzzleFlash", &GunScript::MuzzleFlash, "the particle emitter that fires the shots")
+      .Field("FireRate", &GunScript::FireRate, "shots per second at most; above 0")
+      .Field("NextTimeToFire", &GunScript::NextTimeToFire,
+             "state: game time of the next allowed shot")
+      .Field("FireSound", &GunScript::FireSound, "the shot's sound")
+      .Field("GunPlay", &GunScript::GunPlay, "plays the shot sound; its own object's when none")
+      .Field("fwd", &GunScript::fwd, "state: the last aim direction")
       .Handler("Shoot", &GunScript::Shoot);
 }
 

@@ -25,7 +25,7 @@ void LevelFailTrigger::OnTriggerEnter(Collider& other) {
 }
 
 SB_REGISTER(LevelFailTrigger) {
-  t.Field("cause", &LevelFailTrigger::cause);
+  t.Field("cause", &LevelFailTrigger::cause, "the reason the fail window names");
 }
 
 }  // namespace sb

@@ -59,12 +59,16 @@ void ManageMaterial::SetCarMat() {
 }
 
 SB_REGISTER(ManageMaterial) {
-  t.Field("roboMaterial", &ManageMaterial::roboMaterial)
-      .Field("robomaterials", &ManageMaterial::robomaterials)
-      .Field("carMaterial", &ManageMaterial::carMaterial)
-      .Field("carmaterials", &ManageMaterial::carmaterials)
-      .Field("smallroboMaterial", &ManageMaterial::smallroboMaterial)
-      .Field("minirobomaterials", &ManageMaterial::minirobomaterials)
+  t.Field("roboMaterial", &ManageMaterial::roboMaterial, "per robot, the textures of robomaterials")
+      .Field("robomaterials", &ManageMaterial::robomaterials,
+             "the robot's materials, skinned per robot")
+      .Field("carMaterial", &ManageMaterial::carMaterial, "per robot, the textures of carmaterials")
+      .Field("carmaterials", &ManageMaterial::carmaterials,
+             "the car form's materials, skinned per robot")
+      .Field("smallroboMaterial", &ManageMaterial::smallroboMaterial,
+             "per robot, the textures of minirobomaterials")
+      .Field("minirobomaterials", &ManageMaterial::minirobomaterials,
+             "the small robot's materials, skinned per robot")
       .Handler("SetRoboMat", &ManageMaterial::SetRoboMat)
       .Handler("SetMiniRoboMat", &ManageMaterial::SetMiniRoboMat)
       .Handler("SetCarMat", &ManageMaterial::SetCarMat);

@@ -47,8 +47,8 @@ void OnParticleBulletCollision::Hit(GameObject& struck) {
 }
 
 SB_REGISTER(OnParticleBulletCollision) {
-  t.Field("damage", &OnParticleBulletCollision::damage)
-      .Field("hitImpact", &OnParticleBulletCollision::hitImpact);
+  t.Field("damage", &OnParticleBulletCollision::damage, "health each hit takes off what it hits")
+      .Field("hitImpact", &OnParticleBulletCollision::hitImpact, "copied where a shot hits");
 }
 
 }  // namespace sb

@@ -279,23 +279,27 @@ bool Patrol::WantsImmediateStrike() const {
 }
 
 SB_REGISTER(Patrol) {
-  t.Field("DeathAnimation", &Patrol::DeathAnimation)
-      .Field("points", &Patrol::points)
-      .Field("destPoint", &Patrol::destPoint)
-      .Field("agent", &Patrol::agent)
-      .Field("StartChaseDistance", &Patrol::StartChaseDistance)
-      .Field("LoseDistance", &Patrol::LoseDistance)
-      .Field("AttackRange", &Patrol::AttackRange)
-      .Field("health", &Patrol::health)
-      .Field("ChaseSpeed", &Patrol::ChaseSpeed)
-      .Field("RayColor", &Patrol::RayColor)
-      .Field("Anim", &Patrol::Anim)
-      .Field("enemytype", &Patrol::enemytype)
-      .Field("AIState", &Patrol::AIState)
-      .Field("BoomEffects", &Patrol::BoomEffects)
-      .Field("EnemyMesh", &Patrol::EnemyMesh)
-      .Field("boomnum", &Patrol::boomnum)
-      .Field("isDead", &Patrol::isDead)
+  t.Field("DeathAnimation", &Patrol::DeathAnimation, "shown when it dies, in place of its model")
+      .Field("points", &Patrol::points, "its waypoints, walked in turn")
+      .Field("destPoint", &Patrol::destPoint, "the waypoint it heads for first, from 0")
+      .Field("agent", &Patrol::agent,
+             "moves it on the navigation mesh; its own object's agent when it has one")
+      .Field("StartChaseDistance", &Patrol::StartChaseDistance,
+             "metres at which it starts chasing the player")
+      .Field("LoseDistance", &Patrol::LoseDistance, "metres at which it gives up the chase")
+      .Field("AttackRange", &Patrol::AttackRange, "metres at which it stops and attacks")
+      .Field("health", &Patrol::health,
+             "health; each hit takes 100; a spawned enemy gets the level's EnemyHealth")
+      .Field("ChaseSpeed", &Patrol::ChaseSpeed, "metres a second while chasing")
+      .Field("RayColor", &Patrol::RayColor, "not used")
+      .Field("Anim", &Patrol::Anim, "plays its walk, run, attack and death")
+      .Field("enemytype", &Patrol::enemytype, "Melee strikes up close; Range fires its GunScript")
+      .Field("AIState", &Patrol::AIState, "the state it starts in")
+      .Field("BoomEffects", &Patrol::BoomEffects,
+             "four explosions, one drawn at random at its death")
+      .Field("EnemyMesh", &Patrol::EnemyMesh, "its model, hidden at its death")
+      .Field("boomnum", &Patrol::boomnum, "state: the explosion drawn")
+      .Field("isDead", &Patrol::isDead, "state: true once destroyed")
       .Handler("Death", &Patrol::Death)
       .Handler("Retrieve", &Patrol::Retrieve);
 }

@@ -92,8 +92,10 @@ void PlayerControllerManager::TweenFieldOfView(const JetFlightController& jet, f
 
 SB_REGISTER(PlayerControllerManager) {
   t.Field("flight", &PlayerControllerManager::flight, "found on the same object when created")
-      .Field("Active", &PlayerControllerManager::Active)
-      .Field("SimpleControl", &PlayerControllerManager::SimpleControl)
+      .Field("Active", &PlayerControllerManager::Active,
+             "passes the player's input on each frame; off, the jet flies on without input")
+      .Field("SimpleControl", &PlayerControllerManager::SimpleControl,
+             "flies the jet with simple controls")
       .Field("jetSource", &PlayerControllerManager::jetSource,
              "the engine sound, found on the same object when created");
 }

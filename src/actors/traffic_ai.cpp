@@ -76,7 +76,9 @@ void TrafficAI::FixedUpdate() {
 }
 
 SB_REGISTER(TrafficAI) {
-  t.Field("wheels", &TrafficAI::wheels).Field("isInTrigger", &TrafficAI::isInTrigger);
+  t.Field("wheels", &TrafficAI::wheels, "its four wheels, turned as it drives")
+      .Field("isInTrigger", &TrafficAI::isInTrigger,
+             "state: the player is in its trigger ahead, so it waits");
 }
 
 }  // namespace sb

@@ -61,6 +61,8 @@ SB_REGISTER(LevelController) {
 SB_REGISTER(ModeModel) {
   t.Field("levelControllers", &ModeModel::levelControllers, "in level-index order");
 }
-SB_REGISTER(ModeController) { t.Field("modeModel", &ModeController::modeModel); }
+SB_REGISTER(ModeController) {
+  t.Field("modeModel", &ModeController::modeModel, "the mode's levels");
+}
 
 }  // namespace sb

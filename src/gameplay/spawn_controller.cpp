@@ -42,18 +42,24 @@ void CheckPlayerStarts(const CheckedFile& file, std::vector<std::string>& proble
 }  // namespace
 
 SB_REGISTER(SpawnModel) {
-  t.Field("spawnTransforms", &SpawnModel::spawnTransforms)
-      .Field("EnemyParent", &SpawnModel::EnemyParent);
+  t.Field("spawnTransforms", &SpawnModel::spawnTransforms, "the enemy markers")
+      .Field("EnemyParent", &SpawnModel::EnemyParent, "where spawned enemies are placed");
 }
 
 SB_REGISTER(SpawnController) {
-  t.Field("spawnModel", &SpawnController::spawnModel)
-      .Field("maxEnemyAtATime", &SpawnController::maxEnemyAtATime)
-      .Field("minimumRadius", &SpawnController::minimumRadius)
-      .Field("maximumRadius", &SpawnController::maximumRadius)
-      .Field("EnemyHealth", &SpawnController::EnemyHealth)
-      .Field("maximumEnemies", &SpawnController::maximumEnemies)
-      .Field("currentInstancedEnemies", &SpawnController::currentInstancedEnemies);
+  t.Field("spawnModel", &SpawnController::spawnModel, "where enemies appear and what holds them")
+      .Field("maxEnemyAtATime", &SpawnController::maxEnemyAtATime,
+             "enemies alive at once at most; the level sets it")
+      .Field("minimumRadius", &SpawnController::minimumRadius,
+             "metres; markers nearer the player don't spawn")
+      .Field("maximumRadius", &SpawnController::maximumRadius,
+             "metres; markers farther from the player don't spawn")
+      .Field("EnemyHealth", &SpawnController::EnemyHealth,
+             "health of each enemy; the level sets it")
+      .Field("maximumEnemies", &SpawnController::maximumEnemies,
+             "enemies in the level; the level sets it")
+      .Field("currentInstancedEnemies", &SpawnController::currentInstancedEnemies,
+             "state: enemies spawned so far");
 }
 
 void SpawnController::Start() {

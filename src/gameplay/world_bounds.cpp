@@ -38,9 +38,10 @@ void CheckWorldBounds(const CheckedFile& file, std::vector<std::string>& problem
 }  // namespace
 
 SB_REGISTER(WorldBounds) {
-  t.Field("center", &WorldBounds::center)
-      .Field("size", &WorldBounds::size)
-      .Field("margin", &WorldBounds::margin);
+  t.Field("center", &WorldBounds::center, "the play area's centre, in world metres")
+      .Field("size", &WorldBounds::size, "the play area's size, in world metres")
+      .Field("margin", &WorldBounds::margin,
+             "metres inside the edge a form that leaves is put back");
 }
 
 void WorldBounds::FixedUpdate() {

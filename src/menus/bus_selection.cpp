@@ -85,19 +85,24 @@ void RecordFields<RobotProfile>::Describe(RecordBuilder<RobotProfile>& r) {
 }
 
 SB_REGISTER(BusSelection) {
-  t.Field("buses", &BusSelection::buses)
-      .Field("prices", &BusSelection::prices)
-      .Field("buyButton", &BusSelection::buyButton)
-      .Field("playButton", &BusSelection::playButton)
-      .Field("totalEarning", &BusSelection::totalEarning)
-      .Field("price", &BusSelection::price)
-      .Field("MyColors", &BusSelection::MyColors)
-      .Field("myMaterial", &BusSelection::myMaterial)
-      .Field("activeObjectIdx", &BusSelection::activeObjectIdx)
-      .Field("vehiclePrice", &BusSelection::vehiclePrice)
-      .Field("Load_Screen", &BusSelection::Load_Screen)
-      .Field("FillBar", &BusSelection::FillBar)
-      .Field("notEnoughCoins", &BusSelection::notEnoughCoins)
+  t.Field("buses", &BusSelection::buses, "the robot models on show, one per robot in order")
+      .Field("prices", &BusSelection::prices, "coins each robot costs, in the same order")
+      .Field("buyButton", &BusSelection::buyButton, "shown while the robot on show is not owned")
+      .Field("playButton", &BusSelection::playButton, "shown while the robot on show is owned")
+      .Field("totalEarning", &BusSelection::totalEarning, "shows the coin balance")
+      .Field("price", &BusSelection::price, "shows the price of the robot on show")
+      .Field("MyColors", &BusSelection::MyColors,
+             "one texture per robot, put on myMaterial when it is shown")
+      .Field("myMaterial", &BusSelection::myMaterial,
+             "the material that takes the shown robot's texture")
+      .Field("activeObjectIdx", &BusSelection::activeObjectIdx,
+             "the robot on show, from 0; the one the shop opens on")
+      .Field("vehiclePrice", &BusSelection::vehiclePrice, "the price tag, hidden for owned robots")
+      .Field("Load_Screen", &BusSelection::Load_Screen,
+             "the loading screen shown while the level loads")
+      .Field("FillBar", &BusSelection::FillBar, "the loading screen's progress bar")
+      .Field("notEnoughCoins", &BusSelection::notEnoughCoins,
+             "the panel shown when the player can't pay")
       .Field("profiles", &BusSelection::profiles,
              "each robot's name and ratings on its card, robot n at index n - 1; the ratings "
              "are the designer's word, the robots themselves play alike")

@@ -16,8 +16,9 @@
 namespace sb {
 
 SB_REGISTER(CoinAnimationManager) {
-  t.Field("markerTemplate", &CoinAnimationManager::markerTemplate)
-      .Field("_canvas", &CoinAnimationManager::_canvas)
+  t.Field("markerTemplate", &CoinAnimationManager::markerTemplate,
+          "the coin copied for each flying coin")
+      .Field("_canvas", &CoinAnimationManager::_canvas, "the canvas the coins fly on")
       .Handler("SpawnCoins", &CoinAnimationManager::SpawnCoinsAtPointer);
 }
 

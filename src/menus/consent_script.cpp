@@ -16,11 +16,14 @@
 namespace sb {
 
 SB_REGISTER(ConsentScript) {
-  t.Field("TermConditionsLink", &ConsentScript::TermConditionsLink)
-      .Field("EnableRewarded", &ConsentScript::EnableRewarded)
-      .Field("dialog", &ConsentScript::dialog)
-      .Field("DailyBonus", &ConsentScript::DailyBonus)
-      .Field("MainMenu", &ConsentScript::MainMenu)
+  t.Field("TermConditionsLink", &ConsentScript::TermConditionsLink,
+          "web address the terms link opens")
+      .Field("EnableRewarded", &ConsentScript::EnableRewarded,
+             "offers rewarded ads once consent is given")
+      .Field("dialog", &ConsentScript::dialog, "the consent dialog, shown until the player answers")
+      .Field("DailyBonus", &ConsentScript::DailyBonus,
+             "the daily bonus object it starts after the answer")
+      .Field("MainMenu", &ConsentScript::MainMenu, "the main menu shown after the answer")
       .Handler("Yes", &ConsentScript::Yes)
       .Handler("No", &ConsentScript::No)
       .Handler("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy)

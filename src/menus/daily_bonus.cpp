@@ -72,9 +72,10 @@ void RecordFields<DailyBonus::Bonus>::Describe(RecordBuilder<DailyBonus::Bonus>&
 bool DailyBonus::gamestart = false;
 
 SB_REGISTER(DailyBonus) {
-  t.Field("dailyBonusUIObject", &DailyBonus::dailyBonusUIObject)
-      .Field("dailyBonuses", &DailyBonus::dailyBonuses)
-      .Field("currentBonus", &DailyBonus::currentBonus)
+  t.Field("dailyBonusUIObject", &DailyBonus::dailyBonusUIObject, "the bonus window")
+      .Field("dailyBonuses", &DailyBonus::dailyBonuses,
+             "the day's rewards in order, with their buttons")
+      .Field("currentBonus", &DailyBonus::currentBonus, "state: the day offered, -1 none")
       .Handler("GiveBonus", &DailyBonus::GiveBonus)
       .Handler("SetupBonus", &DailyBonus::SetupBonus)
       .Handler("ResetDailyBonus", &DailyBonus::ResetDailyBonus)

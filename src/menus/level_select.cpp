@@ -54,15 +54,18 @@ std::string DescribeLevelSelect(const LevelSelect& s) {
 }  // namespace
 
 SB_REGISTER(LevelSelect) {
-  t.Field("Load_Screen", &LevelSelect::Load_Screen)
-      .Field("ModeslectionScreen", &LevelSelect::ModeslectionScreen)
-      .Field("TransportScreen", &LevelSelect::TransportScreen)
-      .Field("ShootingScreen", &LevelSelect::ShootingScreen)
-      .Field("coins", &LevelSelect::coins)
-      .Field("LevelTransportButtons", &LevelSelect::LevelTransportButtons)
-      .Field("LevelShootingButtons", &LevelSelect::LevelShootingButtons)
-      .Field("FillBar", &LevelSelect::FillBar)
-      .Field("number", &LevelSelect::number)
+  t.Field("Load_Screen", &LevelSelect::Load_Screen, "the loading screen shown while the shop loads")
+      .Field("ModeslectionScreen", &LevelSelect::ModeslectionScreen, "the mode choice screen")
+      .Field("TransportScreen", &LevelSelect::TransportScreen, "the transport level list")
+      .Field("ShootingScreen", &LevelSelect::ShootingScreen, "the shooting level list")
+      .Field("coins", &LevelSelect::coins, "shows the coin balance")
+      .Field("LevelTransportButtons", &LevelSelect::LevelTransportButtons,
+             "the transport level buttons, place p opening level p")
+      .Field("LevelShootingButtons", &LevelSelect::LevelShootingButtons,
+             "the shooting level buttons, place p opening level p")
+      .Field("FillBar", &LevelSelect::FillBar, "the loading screen's progress bar")
+      .Field("number", &LevelSelect::number,
+             "the level stored when a mode starts; free mode stores it as is")
       .Handler("LevelStatus", &LevelSelect::LevelStatus)
       .Handler("LevelShootingStatus", &LevelSelect::LevelShootingStatus)
       .Handler("DisableAllButtons", &LevelSelect::DisableAllButtons)

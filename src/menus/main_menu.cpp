@@ -22,10 +22,11 @@
 namespace sb {
 
 SB_REGISTER(MainMenu) {
-  t.Field("ExitDialog", &MainMenu::ExitDialog)
-      .Field("coins", &MainMenu::coins)
-      .Field("welcomeBonus", &MainMenu::welcomeBonus)
-      .Field("menuScreen", &MainMenu::menuScreen)
+  t.Field("ExitDialog", &MainMenu::ExitDialog, "the dialog the back key opens")
+      .Field("coins", &MainMenu::coins, "shows the coin balance")
+      .Field("welcomeBonus", &MainMenu::welcomeBonus,
+             "the welcome bonus panel, shown on a first start")
+      .Field("menuScreen", &MainMenu::menuScreen, "the menu's main screen")
       .Handler("PlayBtn", &MainMenu::PlayBtn)
       .Handler("Exit", &MainMenu::Exit)
       .Handler("YesExit", &MainMenu::YesExit)

@@ -21,19 +21,21 @@
 namespace sb {
 
 SB_REGISTER(MainMenuModel) {
-  t.Field("UIMainMenu", &MainMenuModel::UIMainMenu)
-      .Field("UILevelSelection", &MainMenuModel::UILevelSelection)
-      .Field("UILoadingScreen", &MainMenuModel::UILoadingScreen)
-      .Field("UIConsent", &MainMenuModel::UIConsent)
-      .Field("levelCards", &MainMenuModel::levelCards)
-      .Field("levelSelectionRect", &MainMenuModel::levelSelectionRect)
-      .Field("ButtonClick", &MainMenuModel::ButtonClick)
-      .Field("WhooshFX", &MainMenuModel::WhooshFX)
-      .Field("coinText", &MainMenuModel::coinText);
+  t.Field("UIMainMenu", &MainMenuModel::UIMainMenu, "the main screen")
+      .Field("UILevelSelection", &MainMenuModel::UILevelSelection, "the level card screen")
+      .Field("UILoadingScreen", &MainMenuModel::UILoadingScreen, "the loading screen")
+      .Field("UIConsent", &MainMenuModel::UIConsent, "the consent screen")
+      .Field("levelCards", &MainMenuModel::levelCards,
+             "the level cards, opened up to \"UNLOCKED_LEVELS\"")
+      .Field("levelSelectionRect", &MainMenuModel::levelSelectionRect, "scrolls the level cards")
+      .Field("ButtonClick", &MainMenuModel::ButtonClick, "plays the click sound")
+      .Field("WhooshFX", &MainMenuModel::WhooshFX, "the sound of a screen change")
+      .Field("coinText", &MainMenuModel::coinText, "shows the coin balance");
 }
 
 SB_REGISTER(MainMenuController) {
-  t.Field("mainMenuModel", &MainMenuController::mainMenuModel)
+  t.Field("mainMenuModel", &MainMenuController::mainMenuModel,
+          "the menu's screens, cards and sounds")
       .Handler("SetQuality", &MainMenuController::SetQuality)
       .Handler("UpdateCoinUI", &MainMenuController::UpdateCoinUI)
       .Handler("RefreshCoinText", &MainMenuController::RefreshCoinText)

@@ -13,9 +13,9 @@ constexpr int kModeInterstitialPlacement = 1;
 }
 
 SB_REGISTER(ModeSelection) {
-  t.Field("TransportScreen", &ModeSelection::TransportScreen)
-      .Field("ShootingScreen", &ModeSelection::ShootingScreen)
-      .Field("modeSlectionScreen", &ModeSelection::modeSlectionScreen)
+  t.Field("TransportScreen", &ModeSelection::TransportScreen, "the transport level list")
+      .Field("ShootingScreen", &ModeSelection::ShootingScreen, "the shooting level list")
+      .Field("modeSlectionScreen", &ModeSelection::modeSlectionScreen, "the mode choice screen")
       .Handler("TransportMode", &ModeSelection::TransportMode)
       .Handler("ShootingMode", &ModeSelection::ShootingMode);
 }

@@ -53,16 +53,17 @@ BindingsSystem* Controls() {
 }  // namespace
 
 SB_REGISTER(SettingsMenu) {
-  t.Field("panel", &SettingsMenu::panel)
-      .Field("controlsPanel", &SettingsMenu::controlsPanel)
-      .Field("musicSlider", &SettingsMenu::musicSlider)
-      .Field("effectsSlider", &SettingsMenu::effectsSlider)
-      .Field("sensitivitySlider", &SettingsMenu::sensitivitySlider)
-      .Field("invertYText", &SettingsMenu::invertYText)
-      .Field("touchText", &SettingsMenu::touchText)
-      .Field("fullscreenText", &SettingsMenu::fullscreenText)
-      .Field("windowSizeText", &SettingsMenu::windowSizeText)
-      .Field("fpsText", &SettingsMenu::fpsText)
+  t.Field("panel", &SettingsMenu::panel, "the settings page")
+      .Field("controlsPanel", &SettingsMenu::controlsPanel, "the controls page")
+      .Field("musicSlider", &SettingsMenu::musicSlider, "sets the music volume")
+      .Field("effectsSlider", &SettingsMenu::effectsSlider, "sets the sound effects volume")
+      .Field("sensitivitySlider", &SettingsMenu::sensitivitySlider,
+             "sets the look sensitivity, 0.1 to 5")
+      .Field("invertYText", &SettingsMenu::invertYText, "label of the invert look switch")
+      .Field("touchText", &SettingsMenu::touchText, "label of the touch controls switch")
+      .Field("fullscreenText", &SettingsMenu::fullscreenText, "label of the full screen switch")
+      .Field("windowSizeText", &SettingsMenu::windowSizeText, "label of the window size switch")
+      .Field("fpsText", &SettingsMenu::fpsText, "label of the frame rate switch")
       .Handler("Open", &SettingsMenu::Open)
       .Handler("Close", &SettingsMenu::Close)
       .Handler("ToggleInvertY", &SettingsMenu::ToggleInvertY)
@@ -75,10 +76,10 @@ SB_REGISTER(SettingsMenu) {
 }
 
 SB_REGISTER(ControlsMenu) {
-  t.Field("rowTemplate", &ControlsMenu::rowTemplate)
-      .Field("rowParent", &ControlsMenu::rowParent)
-      .Field("rowSpacing", &ControlsMenu::rowSpacing)
-      .Field("statusText", &ControlsMenu::statusText)
+  t.Field("rowTemplate", &ControlsMenu::rowTemplate, "an inactive row copied for each action")
+      .Field("rowParent", &ControlsMenu::rowParent, "where the rows are made")
+      .Field("rowSpacing", &ControlsMenu::rowSpacing, "canvas units between rows, downwards")
+      .Field("statusText", &ControlsMenu::statusText, "says which key or button a change waits for")
       .Handler("Change", &ControlsMenu::Change)
       .Handler("ResetAll", &ControlsMenu::ResetAll);
 }

@@ -10,8 +10,8 @@
 namespace sb {
 
 SB_REGISTER(Volume) {
-  t.Field("music", &Volume::music)
-      .Field("sound", &Volume::sound)
+  t.Field("music", &Volume::music, "takes the saved music volume")
+      .Field("sound", &Volume::sound, "takes the saved sound effects volume")
       .Handler("SetVolumeMusic", &Volume::SetVolumeMusic);
 }
 

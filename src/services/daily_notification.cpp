@@ -28,9 +28,9 @@ std::string DefaultLocalText(LocalTime t) {
 }  // namespace
 
 SB_REGISTER(DailyNotification) {
-  t.Field("Hours", &DailyNotification::Hours)
-      .Field("factor", &DailyNotification::factor)
-      .Field("MessageText", &DailyNotification::MessageText)
+  t.Field("Hours", &DailyNotification::Hours, "hours after leaving that the reminder shows")
+      .Field("factor", &DailyNotification::factor, "not used")
+      .Field("MessageText", &DailyNotification::MessageText, "the reminder's text")
       .Handler("ScheduleCustom", &DailyNotification::ScheduleCustom);
 }
 

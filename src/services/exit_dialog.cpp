@@ -11,9 +11,9 @@ void RecordFields<Ads>::Describe(RecordBuilder<Ads>& r) {
 }
 
 SB_REGISTER(ExitDialog) {
-  t.Field("_adsImage", &ExitDialog::_adsImage)
-      .Field("adsArray", &ExitDialog::adsArray)
-      .Field("random", &ExitDialog::random)
+  t.Field("_adsImage", &ExitDialog::_adsImage, "shows the house ad's picture")
+      .Field("adsArray", &ExitDialog::adsArray, "the house ads, one drawn at random each opening")
+      .Field("random", &ExitDialog::random, "state: the ad on show, -1 with none")
       .Handler("OnAdsButtonClick", &ExitDialog::OnAdsButtonClick)
       .Handler("Close", &ExitDialog::Close);
 }

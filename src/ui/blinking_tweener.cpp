@@ -7,13 +7,15 @@
 namespace sb {
 
 SB_REGISTER(BlinkingTweener) {
-  t.Field("maskableGraphic", &BlinkingTweener::maskableGraphic)
-      .Field("delay", &BlinkingTweener::delay)
-      .Field("onDuration", &BlinkingTweener::onDuration)
-      .Field("offDuration", &BlinkingTweener::offDuration)
-      .Field("isLoop", &BlinkingTweener::isLoop)
-      .Field("loopCount", &BlinkingTweener::loopCount)
-      .Field("loopID", &BlinkingTweener::loopID)
+  t.Field("maskableGraphic", &BlinkingTweener::maskableGraphic,
+          "state: its own object's graphic, taken on activation")
+      .Field("delay", &BlinkingTweener::delay, "seconds before the first blink")
+      .Field("onDuration", &BlinkingTweener::onDuration, "seconds shown in each blink")
+      .Field("offDuration", &BlinkingTweener::offDuration, "seconds hidden between blinks")
+      .Field("isLoop", &BlinkingTweener::isLoop, "blinks without end")
+      .Field("loopCount", &BlinkingTweener::loopCount, "blinks when not looping (at least one)")
+      .Field("loopID", &BlinkingTweener::loopID,
+             "state: hidden phases so far (a file leaves it out)")
       .Handler("TurnOn", &BlinkingTweener::TurnOn)
       .Handler("TurnOff", &BlinkingTweener::TurnOff)
       .Handler("LoopManager", &BlinkingTweener::LoopManager);

@@ -9,10 +9,11 @@
 namespace sb {
 
 SB_REGISTER(FadeTweener) {
-  t.Field("startFadeValue", &FadeTweener::startFadeValue)
-      .Field("endFadeValue", &FadeTweener::endFadeValue)
-      .Field("delay", &FadeTweener::delay)
-      .Field("duration", &FadeTweener::duration);
+  t.Field("startFadeValue", &FadeTweener::startFadeValue,
+          "alpha at once when the object becomes active, 0 to 1")
+      .Field("endFadeValue", &FadeTweener::endFadeValue, "alpha it fades to, 0 to 1")
+      .Field("delay", &FadeTweener::delay, "seconds before the fade")
+      .Field("duration", &FadeTweener::duration, "seconds the fade takes");
 }
 
 void FadeTweener::OnEnable() {

@@ -20,17 +20,18 @@ EnumNames<RectTweener::TweenType>::Values() {
 }
 
 SB_REGISTER(RectTweener) {
-  t.Field("tweenType", &RectTweener::tweenType)
-      .Field("isLoop", &RectTweener::isLoop)
-      .Field("isSound", &RectTweener::isSound)
-      .Field("delay", &RectTweener::delay)
-      .Field("duration", &RectTweener::duration)
-      .Field("startVector", &RectTweener::startVector)
-      .Field("endVector", &RectTweener::endVector)
-      .Field("loopType", &RectTweener::loopType)
-      .Field("rotateMode", &RectTweener::rotateMode)
-      .Field("ease", &RectTweener::ease)
-      .Field("rect", &RectTweener::rect)
+  t.Field("tweenType", &RectTweener::tweenType, "what it animates")
+      .Field("isLoop", &RectTweener::isLoop, "repeats without end")
+      .Field("isSound", &RectTweener::isSound, "plays the scene's whoosh at the end of a pass")
+      .Field("delay", &RectTweener::delay, "real seconds before it moves")
+      .Field("duration", &RectTweener::duration, "real seconds a pass takes")
+      .Field("startVector", &RectTweener::startVector,
+             "the value at once when the object becomes active")
+      .Field("endVector", &RectTweener::endVector, "the value it moves to")
+      .Field("loopType", &RectTweener::loopType, "not used: loops start over")
+      .Field("rotateMode", &RectTweener::rotateMode, "how rotations take their way round")
+      .Field("ease", &RectTweener::ease, "the pace of the motion")
+      .Field("rect", &RectTweener::rect, "state: its own object's rect, taken on activation")
       .Handler("PlaySound", &RectTweener::PlaySound);
 }
 

@@ -22,8 +22,9 @@ constexpr float kFrameHold = 1.15f;
 }  // namespace
 
 SB_REGISTER(SpriteAnimationManager) {
-  t.Field("sprites", &SpriteAnimationManager::sprites)
-      .Field("targetImage", &SpriteAnimationManager::targetImage)
+  t.Field("sprites", &SpriteAnimationManager::sprites, "the frames, shown in turn")
+      .Field("targetImage", &SpriteAnimationManager::targetImage,
+             "state: its own object's image, taken on activation")
       .DumpState(&DumpSpriteAnimation);
 }
 

@@ -18,15 +18,16 @@ EnumNames<TransformTweener::TweenType>::Values() {
 }
 
 SB_REGISTER(TransformTweener) {
-  t.Field("tweenType", &TransformTweener::tweenType)
-      .Field("isLoop", &TransformTweener::isLoop)
-      .Field("isSound", &TransformTweener::isSound)
-      .Field("delay", &TransformTweener::delay)
-      .Field("duration", &TransformTweener::duration)
-      .Field("startVector", &TransformTweener::startVector)
-      .Field("endVector", &TransformTweener::endVector)
-      .Field("loopType", &TransformTweener::loopType)
-      .Field("ease", &TransformTweener::ease);
+  t.Field("tweenType", &TransformTweener::tweenType, "what it animates")
+      .Field("isLoop", &TransformTweener::isLoop, "repeats without end")
+      .Field("isSound", &TransformTweener::isSound, "not used")
+      .Field("delay", &TransformTweener::delay, "seconds before it moves")
+      .Field("duration", &TransformTweener::duration, "seconds a pass takes")
+      .Field("startVector", &TransformTweener::startVector,
+             "the value at once when the object becomes active")
+      .Field("endVector", &TransformTweener::endVector, "the value it moves to")
+      .Field("loopType", &TransformTweener::loopType, "not used: loops start over")
+      .Field("ease", &TransformTweener::ease, "the pace of the motion");
 }
 
 void TransformTweener::OnEnable() {

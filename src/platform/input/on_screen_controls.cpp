@@ -25,10 +25,13 @@ std::string DumpButton(const OnScreenButton& b) {
 }  // namespace
 
 SB_REGISTER(OnScreenStick) {
-  t.Field("horizontalAxis", &OnScreenStick::horizontalAxis)
-      .Field("verticalAxis", &OnScreenStick::verticalAxis)
-      .Field("movementRange", &OnScreenStick::movementRange)
-      .Field("handle", &OnScreenStick::handle)
+  t.Field("horizontalAxis", &OnScreenStick::horizontalAxis,
+          "the input axis the stick sets sideways")
+      .Field("verticalAxis", &OnScreenStick::verticalAxis,
+             "the input axis the stick sets up and down")
+      .Field("movementRange", &OnScreenStick::movementRange,
+             "canvas units from centre to full tilt")
+      .Field("handle", &OnScreenStick::handle, "the knob that follows the finger")
       .DumpState(&DumpStick);
 }
 

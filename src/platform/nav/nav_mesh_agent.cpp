@@ -118,11 +118,12 @@ void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& t) {
       .Field("angularSpeed", &NavMeshAgent::angularSpeed,
              "degrees per second, turning towards the motion")
       .Field("acceleration", &NavMeshAgent::acceleration, "metres per second squared")
-      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .Field("autoBraking", &NavMeshAgent::autoBraking)
+      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance,
+             "metres from the end where it holds")
+      .Field("autoBraking", &NavMeshAgent::autoBraking, "slows down to stop at the end")
       .Field("radius", &NavMeshAgent::radius, "for avoidance between agents")
-      .Field("height", &NavMeshAgent::height)
-      .Field("updateRotation", &NavMeshAgent::updateRotation)
+      .Field("height", &NavMeshAgent::height, "metres of clearance it needs")
+      .Field("updateRotation", &NavMeshAgent::updateRotation, "turns to face where it moves")
       .Handler("Stop", &NavMeshAgent::Stop)
       .Handler("ResetPath", &NavMeshAgent::ResetPath)
       .DumpState(&DumpAgent);

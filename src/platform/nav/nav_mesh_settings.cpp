@@ -7,12 +7,13 @@
 namespace sb {
 
 SB_REGISTER(NavMeshSettings) {
-  t.Field("agentRadius", &NavMeshSettings::agentRadius)
-      .Field("agentHeight", &NavMeshSettings::agentHeight)
-      .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb)
-      .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope)
-      .Field("cellSize", &NavMeshSettings::cellSize)
-      .Field("cellHeight", &NavMeshSettings::cellHeight);
+  t.Field("agentRadius", &NavMeshSettings::agentRadius, "metres walls are kept away")
+      .Field("agentHeight", &NavMeshSettings::agentHeight, "metres of clearance under a ceiling")
+      .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb, "metres of step it walks up")
+      .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope,
+             "steepest walkable slope, in degrees")
+      .Field("cellSize", &NavMeshSettings::cellSize, "metres; horizontal detail of the mesh")
+      .Field("cellHeight", &NavMeshSettings::cellHeight, "metres; vertical detail of the mesh");
 }
 
 NavMeshBakeSettings DefaultNavMeshBakeSettings() {

@@ -37,7 +37,7 @@ SB_REGISTER(Image) {
 
 void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("sprite", &Image::sprite, "the picture drawn (assets/textures/); none: a plain rectangle")
-      .Field<Vec4>("color", &Image::color)
+      .Field<Vec4>("color", &Image::color, "tint, r g b a from 0 to 1")
       .Field<bool>("raycastTarget", &Image::raycastTarget, "catches pointer input")
       .Field("imageType", &Image::type,
              "Simple or Filled")  // "type" names the component in scene files

@@ -13,11 +13,13 @@ SB_REGISTER(RectTransform) {
 }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-  t.Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("pivot", &RectTransform::pivot)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta);
+  t.Field("anchorMin", &RectTransform::anchorMin, "lower left anchor, 0 to 1 of the parent")
+      .Field("anchorMax", &RectTransform::anchorMax, "upper right anchor, 0 to 1 of the parent")
+      .Field("pivot", &RectTransform::pivot, "the point it sits and turns on, 0 to 1 of itself")
+      .Field("anchoredPosition", &RectTransform::anchoredPosition,
+             "canvas units from the anchors to the pivot")
+      .Field("sizeDelta", &RectTransform::sizeDelta,
+             "canvas units; its size beyond the anchors' span");
 }
 
 Rect Rect::Intersect(const Rect& other) const {

@@ -15,10 +15,11 @@ std::string DumpScrollRect(const ScrollRect& s) {
 }  // namespace
 
 SB_REGISTER(ScrollRect) {
-  t.Field("content", &ScrollRect::content)
-      .Field("viewport", &ScrollRect::viewport)
-      .Field("horizontal", &ScrollRect::horizontal)
-      .Field("vertical", &ScrollRect::vertical)
+  t.Field("content", &ScrollRect::content, "what scrolls")
+      .Field("viewport", &ScrollRect::viewport,
+             "the window it is seen through; its own rect when none")
+      .Field("horizontal", &ScrollRect::horizontal, "scrolls sideways")
+      .Field("vertical", &ScrollRect::vertical, "scrolls up and down")
       .DumpState(&DumpScrollRect);
 }
 

@@ -26,7 +26,7 @@ SB_REGISTER(Text) {
   t.Field("text", &Text::text, "what it shows")
       .Field("fontSize", &Text::fontSize, "in canvas pixels")
       .Field("alignment", &Text::alignment, "where the text sits in its rect")
-      .Field<Vec4>("color", &Text::color)
+      .Field<Vec4>("color", &Text::color, "colour, r g b a from 0 to 1")
       .Field<bool>("raycastTarget", &Text::raycastTarget, "catches pointer input")
       .DumpState(&DumpText);
 }

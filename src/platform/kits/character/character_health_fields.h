@@ -9,8 +9,8 @@ namespace sb {
 template <class T>
 void CharacterHealth::DescribeHealth(TypeBuilder<T>& t) {
   using ByAmount = void (CharacterHealth::*)(int);
-  t.template Field<int>("maxHealth", &T::maxHealth)
-      .template Field<int>("health", &T::health)
+  t.template Field<int>("maxHealth", &T::maxHealth, "the most health it can have")
+      .template Field<int>("health", &T::health, "health it starts with; 0 or less is dead")
       .Handler("TakeDamage", static_cast<void (T::*)(int)>(static_cast<ByAmount>(&T::TakeDamage)))
       .Handler("SetHealth", static_cast<void (T::*)(int)>(&T::SetHealth))
       .Handler("SetMaxHealth", static_cast<void (T::*)(int)>(&T::SetMaxHealth));

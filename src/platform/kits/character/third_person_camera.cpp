@@ -29,20 +29,21 @@ SB_REGISTER(ThirdPersonCamera) {
 }
 
 void ThirdPersonCamera::Describe(TypeBuilder<ThirdPersonCamera>& t) {
-  t.Field("target", &ThirdPersonCamera::target)
-      .Field("states", &ThirdPersonCamera::states)
-      .Field("currentState", &ThirdPersonCamera::currentState)
-      .Field("orbitAxisX", &ThirdPersonCamera::orbitAxisX)
-      .Field("orbitAxisY", &ThirdPersonCamera::orbitAxisY)
-      .Field("lookAxisX", &ThirdPersonCamera::lookAxisX)
-      .Field("lookAxisY", &ThirdPersonCamera::lookAxisY)
-      .Field("mouseDegrees", &ThirdPersonCamera::mouseDegrees)
-      .Field("orbitSpeed", &ThirdPersonCamera::orbitSpeed)
-      .Field("minPitch", &ThirdPersonCamera::minPitch)
-      .Field("maxPitch", &ThirdPersonCamera::maxPitch)
-      .Field("collide", &ThirdPersonCamera::collide)
-      .Field("collisionRadius", &ThirdPersonCamera::collisionRadius)
-      .Field("collisionLayers", &ThirdPersonCamera::collisionLayers)
+  t.Field("target", &ThirdPersonCamera::target, "what it follows")
+      .Field("states", &ThirdPersonCamera::states, "named ways to follow: distance, height, pitch")
+      .Field("currentState", &ThirdPersonCamera::currentState, "the state it starts in, by name")
+      .Field("orbitAxisX", &ThirdPersonCamera::orbitAxisX, "mouse axis that turns it sideways")
+      .Field("orbitAxisY", &ThirdPersonCamera::orbitAxisY, "mouse axis that turns it up and down")
+      .Field("lookAxisX", &ThirdPersonCamera::lookAxisX, "stick axis that turns it sideways")
+      .Field("lookAxisY", &ThirdPersonCamera::lookAxisY, "stick axis that turns it up and down")
+      .Field("mouseDegrees", &ThirdPersonCamera::mouseDegrees, "degrees per unit of mouse motion")
+      .Field("orbitSpeed", &ThirdPersonCamera::orbitSpeed, "degrees a second at full stick")
+      .Field("minPitch", &ThirdPersonCamera::minPitch, "lowest pitch, in degrees")
+      .Field("maxPitch", &ThirdPersonCamera::maxPitch, "highest pitch, in degrees")
+      .Field("collide", &ThirdPersonCamera::collide, "keeps it in front of walls")
+      .Field("collisionRadius", &ThirdPersonCamera::collisionRadius, "metres it keeps from walls")
+      .Field("collisionLayers", &ThirdPersonCamera::collisionLayers,
+             "layers it keeps clear of, as a bit mask; -1 all")
       .Handler("SetState", &ThirdPersonCamera::SetState)
       .DumpState(&ThirdPersonCamera::Dump);
 }

@@ -29,8 +29,8 @@ SB_REGISTER(ControlSwitcher) {
 }
 
 void ControlSwitcher::Describe(TypeBuilder<ControlSwitcher>& t) {
-  t.Field("slots", &ControlSwitcher::slots)
-      .Field("current", &ControlSwitcher::current)
+  t.Field("slots", &ControlSwitcher::slots, "the control schemes it switches between")
+      .Field("current", &ControlSwitcher::current, "the slot selected at start, from 0")
       .Handler("Select", &ControlSwitcher::Select);
 }
 

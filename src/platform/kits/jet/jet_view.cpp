@@ -23,13 +23,14 @@ SB_REGISTER(JetView) {
 }
 
 void JetView::Describe(TypeBuilder<JetView>& t) {
-  t.Field("target", &JetView::target)
-      .Field("views", &JetView::views)
-      .Field("currentView", &JetView::currentView)
-      .Field("maxLookYaw", &JetView::maxLookYaw)
-      .Field("maxLookPitch", &JetView::maxLookPitch)
-      .Field("lookReturnDelay", &JetView::lookReturnDelay)
-      .Field("lookReturnSpeed", &JetView::lookReturnSpeed)
+  t.Field("target", &JetView::target, "the jet it follows; the jet above it when none")
+      .Field("views", &JetView::views, "the views it switches between in turn")
+      .Field("currentView", &JetView::currentView, "the view it starts in, from 0")
+      .Field("maxLookYaw", &JetView::maxLookYaw, "degrees the player may look sideways")
+      .Field("maxLookPitch", &JetView::maxLookPitch, "degrees the player may look up or down")
+      .Field("lookReturnDelay", &JetView::lookReturnDelay,
+             "seconds after the last look before it swings back")
+      .Field("lookReturnSpeed", &JetView::lookReturnSpeed, "degrees a second it swings back")
       .Handler("SwitchView", &JetView::SwitchView)
       .Handler("SetView", &JetView::SetView)
       .DumpState(&JetView::Dump);

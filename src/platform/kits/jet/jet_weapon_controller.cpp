@@ -12,8 +12,8 @@ SB_REGISTER(JetWeaponController) {
 }
 
 void JetWeaponController::Describe(TypeBuilder<JetWeaponController>& t) {
-  t.Field("weapons", &JetWeaponController::weapons)
-      .Field("currentWeapon", &JetWeaponController::currentWeapon)
+  t.Field("weapons", &JetWeaponController::weapons, "the jet's launchers, switched in turn")
+      .Field("currentWeapon", &JetWeaponController::currentWeapon, "the launcher in use, from 0")
       .Handler("LaunchCurrentWeapon", &JetWeaponController::LaunchCurrentWeapon)
       .Handler("SwitchToNextWeapon", &JetWeaponController::SwitchToNextWeapon)
       .DumpState(&JetWeaponController::Dump);

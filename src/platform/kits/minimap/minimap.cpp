@@ -44,22 +44,25 @@ SB_REGISTER(MinimapMarker) {
 }
 
 void Minimap::Describe(TypeBuilder<Minimap>& t) {
-  t.Field("target", &Minimap::target)
-      .Field("uiRoot", &Minimap::uiRoot)
-      .Field("mapArea", &Minimap::mapArea)
-      .Field("markerTemplate", &Minimap::markerTemplate)
-      .Field("worldRadius", &Minimap::worldRadius)
-      .Field("rotateWithTarget", &Minimap::rotateWithTarget)
-      .Field("clampToEdge", &Minimap::clampToEdge)
-      .Field("targetIcon", &Minimap::targetIcon)
+  t.Field("target", &Minimap::target, "the object at the map's centre, the player")
+      .Field("uiRoot", &Minimap::uiRoot, "hidden to hide the whole map")
+      .Field("mapArea", &Minimap::mapArea, "the rectangle the map fills")
+      .Field("markerTemplate", &Minimap::markerTemplate,
+             "copied for each icon; a plain image when none")
+      .Field("worldRadius", &Minimap::worldRadius, "metres from the centre to the map's edge")
+      .Field("rotateWithTarget", &Minimap::rotateWithTarget,
+             "turns the map so the target heads up; else north is up")
+      .Field("clampToEdge", &Minimap::clampToEdge, "keeps far icons on the edge; else they hide")
+      .Field("targetIcon", &Minimap::targetIcon,
+             "the player's arrow, turned when the map doesn't turn")
       .Handler("SetUIVisible", &Minimap::SetUIVisible)
       .DumpState(&DumpMinimap);
 }
 
 void MinimapMarker::Describe(TypeBuilder<MinimapMarker>& t) {
-  t.Field("icon", &MinimapMarker::icon)
-      .Field("color", &MinimapMarker::color)
-      .Field("size", &MinimapMarker::size)
+  t.Field("icon", &MinimapMarker::icon, "its picture on the map")
+      .Field("color", &MinimapMarker::color, "its tint, r g b a from 0 to 1")
+      .Field("size", &MinimapMarker::size, "canvas units wide and high")
       .Field("rotateWithObject", &MinimapMarker::rotateWithObject,
              "the icon turns with the object's heading")
       .Handler("RemoveMarker", &MinimapMarker::RemoveMarker)

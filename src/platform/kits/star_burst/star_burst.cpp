@@ -35,21 +35,24 @@ SB_REGISTER(StarBurst) {
 }
 
 void StarBurst::Describe(TypeBuilder<StarBurst>& t) {
-  t.Field("starSprite", &StarBurst::starSprite)
-      .Field("starTemplate", &StarBurst::starTemplate)
-      .Field("starCount", &StarBurst::starCount)
-      .Field("starSize", &StarBurst::starSize)
-      .Field("color", &StarBurst::color)
-      .Field("radius", &StarBurst::radius)
-      .Field("radiusJitter", &StarBurst::radiusJitter)
-      .Field("angleJitter", &StarBurst::angleJitter)
-      .Field("duration", &StarBurst::duration)
-      .Field("fadeDuration", &StarBurst::fadeDuration)
-      .Field("startScale", &StarBurst::startScale)
-      .Field("endScale", &StarBurst::endScale)
-      .Field("spin", &StarBurst::spin)
-      .Field("stagger", &StarBurst::stagger)
-      .Field("playOnEnable", &StarBurst::playOnEnable)
+  t.Field("starSprite", &StarBurst::starSprite, "each star's picture")
+      .Field("starTemplate", &StarBurst::starTemplate,
+             "copied for each star; plain images when none")
+      .Field("starCount", &StarBurst::starCount, "stars in a burst")
+      .Field("starSize", &StarBurst::starSize, "canvas units wide and high")
+      .Field("color", &StarBurst::color, "tint, r g b a from 0 to 1")
+      .Field("radius", &StarBurst::radius, "canvas units the stars fly out")
+      .Field("radiusJitter", &StarBurst::radiusJitter,
+             "part of the radius taken off at random, 0 to 1")
+      .Field("angleJitter", &StarBurst::angleJitter,
+             "degrees each star's direction turns at random")
+      .Field("duration", &StarBurst::duration, "seconds of a star's flight")
+      .Field("fadeDuration", &StarBurst::fadeDuration, "seconds of fading at the end of the flight")
+      .Field("startScale", &StarBurst::startScale, "size a star starts at; 1 as made")
+      .Field("endScale", &StarBurst::endScale, "size a star ends at; 1 as made")
+      .Field("spin", &StarBurst::spin, "degrees a star turns in its flight")
+      .Field("stagger", &StarBurst::stagger, "seconds between one star's start and the next")
+      .Field("playOnEnable", &StarBurst::playOnEnable, "bursts when the object becomes active")
       .Handler("Reset", &StarBurst::Reset)
       .DumpState(&DumpStarBurst);
 }

@@ -12,13 +12,19 @@ SB_REGISTER(VehicleCameraRig) {
 }
 
 void VehicleCameraRig::Describe(TypeBuilder<VehicleCameraRig>& t) {
-  t.Field("target", &VehicleCameraRig::target)
-      .Field("followSpeed", &VehicleCameraRig::followSpeed)
-      .Field("turnSpeed", &VehicleCameraRig::turnSpeed)
-      .Field("followPitch", &VehicleCameraRig::followPitch)
-      .Field("maxLookPitch", &VehicleCameraRig::maxLookPitch)
-      .Field("lookReturnDelay", &VehicleCameraRig::lookReturnDelay)
-      .Field("lookReturnSpeed", &VehicleCameraRig::lookReturnSpeed)
+  t.Field("target", &VehicleCameraRig::target, "the vehicle it follows")
+      .Field("followSpeed", &VehicleCameraRig::followSpeed,
+             "how fast it closes on the vehicle; 0 snaps")
+      .Field("turnSpeed", &VehicleCameraRig::turnSpeed,
+             "how fast it turns with the vehicle; 0 snaps")
+      .Field("followPitch", &VehicleCameraRig::followPitch,
+             "tilts with the vehicle; else stays level")
+      .Field("maxLookPitch", &VehicleCameraRig::maxLookPitch,
+             "degrees the player may look up or down")
+      .Field("lookReturnDelay", &VehicleCameraRig::lookReturnDelay,
+             "seconds after the last look before it swings back")
+      .Field("lookReturnSpeed", &VehicleCameraRig::lookReturnSpeed,
+             "degrees a second it swings back")
       .DumpState(&VehicleCameraRig::Dump);
 }
 

@@ -20,11 +20,12 @@ SB_REGISTER(DamageHolder) {
 }
 
 void DamageHolder::Describe(TypeBuilder<DamageHolder>& t) {
-  t.Field("hitPoints", &DamageHolder::hitPoints)
-      .Field("destroyOnDeath", &DamageHolder::destroyOnDeath)
-      .Field("destroyDelay", &DamageHolder::destroyDelay)
-      .Field("deathEffect", &DamageHolder::deathEffect)
-      .Field("deathEffectLifetime", &DamageHolder::deathEffectLifetime)
+  t.Field("hitPoints", &DamageHolder::hitPoints, "damage it takes before it dies")
+      .Field("destroyOnDeath", &DamageHolder::destroyOnDeath, "removes the object when it dies")
+      .Field("destroyDelay", &DamageHolder::destroyDelay, "game seconds from death to removal")
+      .Field("deathEffect", &DamageHolder::deathEffect, "copied where it dies")
+      .Field("deathEffectLifetime", &DamageHolder::deathEffectLifetime,
+             "seconds the death effect stays")
       .Handler("ApplyDamage", &DamageHolder::ApplyDamage)
       .DumpState(&DumpDamageHolder);
 }

@@ -23,9 +23,9 @@ SB_REGISTER(HomingMissile) {
 
 void HomingMissile::Describe(TypeBuilder<HomingMissile>& t) {
   Projectile::DescribeProjectile(t);
-  t.Field("turnRate", &HomingMissile::turnRate)
-      .Field("homingDelay", &HomingMissile::homingDelay)
-      .Field("strikeHeight", &HomingMissile::strikeHeight)
+  t.Field("turnRate", &HomingMissile::turnRate, "degrees a second it turns towards its target")
+      .Field("homingDelay", &HomingMissile::homingDelay, "seconds it flies straight before homing")
+      .Field("strikeHeight", &HomingMissile::strikeHeight, "metres above the target it aims at")
       .DumpState(&DumpMissile);
 }
 

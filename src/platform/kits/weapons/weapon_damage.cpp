@@ -43,11 +43,14 @@ SB_REGISTER(WeaponDamage) {
 }
 
 void WeaponDamage::Describe(TypeBuilder<WeaponDamage>& t) {
-  t.Field("damage", &WeaponDamage::damage)
-      .Field("explosionRadius", &WeaponDamage::explosionRadius)
-      .Field("explosionMask", &WeaponDamage::explosionMask)
-      .Field("impactEffect", &WeaponDamage::impactEffect)
-      .Field("effectLifetime", &WeaponDamage::effectLifetime)
+  t.Field("damage", &WeaponDamage::damage, "health a hit takes off")
+      .Field("explosionRadius", &WeaponDamage::explosionRadius,
+             "metres around the hit that take damage too; 0 none")
+      .Field("explosionMask", &WeaponDamage::explosionMask,
+             "layers the explosion reaches, as a bit mask; -1 all")
+      .Field("impactEffect", &WeaponDamage::impactEffect, "copied where it goes off")
+      .Field("effectLifetime", &WeaponDamage::effectLifetime,
+             "seconds the impact effect stays; 0 it removes itself")
       .Handler("Trigger", &WeaponDamage::Trigger)
       .DumpState(&DumpWeaponDamage);
 }
