@@ -3,8 +3,8 @@
 // a file a designer edits, a file a tool writes and a file in review all look the same.
 //
 //   keys in a stable order     an object's name, prefab, active, tag, layer, transform, rect,
-//                              overrides, components, children; a component's type, enabled,
-//                              then its fields as the component registers them; a clip's
+//                              overrides, components, children; a component's type, index,
+//                              enabled, then its fields as the component registers them; a clip's
 //                              length, wrapMode, tracks, events; any other key after these, by
 //                              name
 //   defaults left out          what a file may omit with no change to what it loads: an object's

@@ -76,9 +76,10 @@ TEST(CanonicalJson, WritesFilesOneWay) {
   ]
 }
 )"},
-      {"an instance keeps every value it gives: each replaces the prefab's",
+      {"an instance keeps every value it gives: each replaces the prefab's; index follows type",
        R"({"objects": [{"overrides": {"objects": {"Gun": {"active": true}},
-           "components": [{"type": "Gadget", "speed": 2.5, "enabled": true}]},
+           "components": [{"type": "Gadget", "speed": 2.5, "enabled": true},
+                          {"speed": 3, "index": 1, "type": "Gadget"}]},
            "transform": {"position": [0, 0, 0]}, "name": "B", "prefab": "props/box"}]})",
        R"({
   "objects": [
@@ -88,7 +89,8 @@ TEST(CanonicalJson, WritesFilesOneWay) {
       "transform": {"position": [0, 0, 0]},
       "overrides": {
         "components": [
-          {"type": "Gadget", "enabled": true, "speed": 2.5}
+          {"type": "Gadget", "enabled": true, "speed": 2.5},
+          {"type": "Gadget", "index": 1, "speed": 3}
         ],
         "objects": {"Gun": {"active": true}}
       }
