@@ -296,9 +296,9 @@ AdService::HandlerId AdService::Add(AdEvent event, Ref<Object> owner,
     return 0;
   }
   // Handlers of owners that are gone would only pile up across scene loads.
-  std::erase_if(handlers_, [](const Handler& h) { return !h.owner.Alive(); });
+  std::erase_if(handlers_, [](const Handler& h) { return !h.callback.alive(); });
   const HandlerId id = nextHandler_++;
-  handlers_.push_back({id, event, owner, std::move(fn)});
+  handlers_.push_back({id, event, OwnedCallback<const AdEventInfo&>(owner, std::move(fn))});
   return id;
 }
 
@@ -308,7 +308,7 @@ void AdService::Off(HandlerId id) {
 
 std::size_t AdService::HandlerCount() const {
   return static_cast<std::size_t>(std::count_if(handlers_.begin(), handlers_.end(),
-                                                [](const Handler& h) { return h.owner.Alive(); }));
+                                                [](const Handler& h) { return h.callback.alive(); }));
 }
 
 void AdService::Raise(AdEvent event, int placement) {
@@ -325,12 +325,12 @@ void AdService::Raise(AdEventInfo info) {
     auto it = std::find_if(handlers_.begin(), handlers_.end(),
                            [id](const Handler& h) { return h.id == id; });
     if (it == handlers_.end()) continue;
-    if (!it->owner.Alive()) {
+    if (!it->callback.alive()) {
       handlers_.erase(it);
       continue;
     }
-    const std::function<void(const AdEventInfo&)> fn = it->fn;  // the handler may Off itself
-    fn(info);
+    const OwnedCallback<const AdEventInfo&> callback = it->callback;  // it may Off itself
+    callback(info);
   }
 }
 

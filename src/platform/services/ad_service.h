@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/owned_callback.h"
 #include "platform/services/service_output.h"
 
 namespace sb {
@@ -142,8 +143,7 @@ class AdService {
   struct Handler {
     HandlerId id;
     AdEvent event;
-    Ref<Object> owner;
-    std::function<void(const AdEventInfo&)> fn;
+    OwnedCallback<const AdEventInfo&> callback;
   };
   struct Slot {
     BannerKind kind;

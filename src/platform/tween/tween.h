@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/core/object.h"
+#include "platform/core/owned_callback.h"
 #include "platform/tween/ease.h"
 
 namespace sb {
@@ -78,13 +79,10 @@ class TweenHandle {
 };
 
 namespace tween {
-// A callback that calls owner.method() only while owner lives (checked through a Ref).
+// A callback that calls owner.method() only while owner lives (an OwnedCallback).
 template <class T, class C>
 TweenCallback Bind(T& owner, void (C::*method)()) {
-  static_assert(std::is_base_of_v<C, T>, "the method must be one of owner's");
-  return [ref = Ref<T>(owner), method] {
-    if (T* o = ref.Get()) (o->*method)();
-  };
+  return OwnedCallback<>::Method(owner, method);
 }
 }  // namespace tween
 
