@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
 
@@ -35,14 +35,15 @@ std::unique_ptr<SoundConfiguration> LoadSoundConfiguration(const std::string& na
                                                            const std::string& path,
                                                            const std::string& assetsRoot,
                                                            std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile(path, text)) {
     error = "can't be opened";
     return nullptr;
   }
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = "not a JSON object";
+  nlohmann::json doc;
+  std::string where;
+  if (!ParseJsonText(text, doc, where) || !doc.is_object()) {
+    error = where.empty() ? "not a JSON object" : "not a JSON object: " + where;
     return nullptr;
   }
   auto config = std::make_unique<SoundConfiguration>(name);

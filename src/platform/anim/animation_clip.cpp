@@ -370,12 +370,8 @@ class ClipReader {
 std::unique_ptr<AnimationClip> ParseAnimationClip(std::string name, std::string_view text,
                                                   std::string& error) {
   Json doc;
-  if (!ParseJson("", text, doc, error)) {
-    // ParseJson puts the file first (": /: invalid JSON ..."); the location is what we give.
-    const std::size_t at = error.find("/: ");
-    if (at != std::string::npos) error.erase(0, at);
-    return nullptr;
-  }
+  // The error starts with the place ("/: invalid JSON ..."); the caller names the file.
+  if (!ParseJsonText(text, doc, error)) return nullptr;
   return ClipReader(error).Read(std::move(name), doc);
 }
 

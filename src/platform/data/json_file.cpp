@@ -346,12 +346,32 @@ class DuplicateKeys {
 
 bool ParseJson(const std::string& file, std::string_view text, nlohmann::json& doc,
                std::string& error) {
+  if (ParseJsonText(text, doc, error)) return true;
+  error = file + ": " + error;
+  return false;
+}
+
+bool ReadJsonObject(const std::filesystem::path& path, nlohmann::json& doc, std::string& error) {
+  std::string text;
+  if (!ReadTextFile(path, text)) {
+    error = "can't be opened";
+    return false;
+  }
+  if (!ParseJsonText(text, doc, error)) return false;
+  if (!doc.is_object()) {
+    error = "expected an object";
+    return false;
+  }
+  return true;
+}
+
+bool ParseJsonText(std::string_view text, nlohmann::json& doc, std::string& error) {
   if (QuickParseJson(text, doc)) return true;
   try {
     DuplicateKeys duplicates;
     doc = nlohmann::json::parse(text.begin(), text.end(), std::ref(duplicates));
     if (duplicates.found()) {
-      error = file + ": " + duplicates.Message();
+      error = duplicates.Message();
       doc = nlohmann::json();
       return false;
     }
@@ -364,13 +384,13 @@ bool ParseJson(const std::string& file, std::string_view text, nlohmann::json& d
     std::string reason = at != std::string::npos      ? what.substr(at + 1)
                          : close != std::string::npos ? what.substr(close + 2)
                                                       : what;
-    error = file + ": /: invalid JSON " +
+    error = "/: invalid JSON " +
             (at != std::string::npos ? "" : "at byte " + std::to_string(e.byte) + ": ") +
             OneLine(reason);
   } catch (const nlohmann::json::exception& e) {
     const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow ..."
     const std::size_t close = what.find("] ");
-    error = file + ": /: invalid JSON: " +
+    error = "/: invalid JSON: " +
             OneLine(close != std::string::npos ? what.substr(close + 2) : what);
   }
   return false;

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_loader.h"
-#include "platform/render/json_asset.h"
 
 namespace sb {
 

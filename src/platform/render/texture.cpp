@@ -12,8 +12,8 @@
 
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
-#include "platform/render/json_asset.h"
 
 namespace sb {
 

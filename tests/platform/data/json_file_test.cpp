@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "testing/temp_dir.h"
+
 namespace sb {
 namespace {
 
@@ -67,6 +72,45 @@ TEST(ParseJsonTest, AKeyGivenTwiceInOneObjectIsAnErrorNamingTheObject) {
   Json doc;
   std::string error;
   EXPECT_TRUE(ParseJson("f.json", R"([{"k": 1}, {"k": 2}, {"a": {"k": 3}, "k": 4}])", doc, error));
+}
+
+// A file that holds one object: every failure says what went wrong without the file's name,
+// which the caller gives first; the parse errors are ParseJson's without it.
+TEST(ReadJsonObjectTest, EachFailureHasOneMessageAfterTheFileName) {
+  testing::TempDir dir("sb-json");
+  const struct {
+    const char* text;  // null: no such file; "": the path is a folder
+    const char* error;
+  } cases[] = {
+      {nullptr, "can't be opened"},
+      {"", "can't be opened"},
+      {"[1, 2]", "expected an object"},
+      {R"({"a": )", "/: invalid JSON at line 1, column 7"},
+      {R"({"k": 1, "k": 2})", "/: key \"k\" appears twice"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::filesystem::path path = dir.path() / ("f" + std::to_string(n++) + ".json");
+    if (c.text && *c.text) {
+      std::ofstream(path) << c.text;
+    } else if (c.text) {
+      std::filesystem::create_directory(path);
+    }
+    Json doc;
+    std::string error;
+    EXPECT_FALSE(ReadJsonObject(path, doc, error)) << path;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << path << " gave " << error;
+    if (error[0] == '/') {  // a parse error: ParseJson's, without the name
+      std::string withName;
+      EXPECT_FALSE(ParseJson("f.json", c.text, doc, withName));
+      EXPECT_EQ(withName, "f.json: " + error);
+    }
+  }
+  std::ofstream(dir.path() / "ok.json") << R"({"a": [1]})";
+  Json doc;
+  std::string error;
+  ASSERT_TRUE(ReadJsonObject(dir.path() / "ok.json", doc, error)) << error;
+  EXPECT_EQ(doc["a"][0], 1);
 }
 
 }  // namespace
