@@ -359,9 +359,20 @@ void Renderer::Impl::GatherObjects() {
   });
 }
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+namespace {
+int liveRenderers = 0;
+}  // namespace
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
+  ++liveRenderers;
+}
+
+bool Renderer::AnyAlive() {
+  return liveRenderers > 0;
+}
 
 Renderer::~Renderer() {
+  --liveRenderers;
   ui_.reset();
   particles_.reset();
   textures_.reset();

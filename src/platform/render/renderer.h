@@ -70,6 +70,9 @@ class Renderer {
   float resolutionScale() const { return scale_; }
   bool drewScaled() const { return drewScaled_; }  // the last frame's 3D was scaled up
   TextureCache& textures() { return *textures_; }
+  // Some renderer exists: frames are drawn (a headless run has none), so what only shows on
+  // screen is worth working out.
+  static bool AnyAlive();
 
  private:
   struct Impl;
