@@ -40,7 +40,7 @@ class BlobShadow final : public ComponentOf<BlobShadow> {
         material(other.material) {}
 
   float size = 1.6f;
-  float strength = 0.6f;
+  float strength = 0.7f;
   float fadeHeight = 10.0f;
   float lift = 0.5f;
   float stretch = 1.0f;
