@@ -12,6 +12,9 @@
 //   strength    how dark it is right under the object (0..1), times the material's alpha
 //   fadeHeight  metres above the ground at which it is gone
 //   lift        how far above the object's origin the ray starts (origins at the feet)
+//   drawDistance  metres from the main camera beyond which it is not shown
+// Strength is shown in eight steps, each a material all shadows of one material share, so that
+// the renderer draws neighbouring shadows in one call.
 //   material    what the disc is drawn with (a soft round picture, blended)
 //   shadow()    the disc's object, made on first enable
 
@@ -37,6 +40,7 @@ class BlobShadow final : public ComponentOf<BlobShadow> {
         fadeHeight(other.fadeHeight),
         lift(other.lift),
         stretch(other.stretch),
+        drawDistance(other.drawDistance),
         material(other.material) {}
 
   float size = 1.6f;
@@ -44,6 +48,7 @@ class BlobShadow final : public ComponentOf<BlobShadow> {
   float fadeHeight = 10.0f;
   float lift = 0.5f;
   float stretch = 1.0f;
+  float drawDistance = 70.0f;
   Ref<Material> material;
 
   GameObject* shadow() const { return shadow_.Get(); }
@@ -60,7 +65,7 @@ class BlobShadow final : public ComponentOf<BlobShadow> {
   Ref<GameObject> shadow_;
   Ref<MeshRenderer> renderer_;
   Ref<Material> applied_;     // the material the disc's own copy was made from
-  float shownAlpha_ = -1.0f;  // the alpha last set on the disc's own material
+  int shownLevel_ = -1;       // the step of strength the disc shows
 };
 
 }  // namespace sb

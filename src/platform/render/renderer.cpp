@@ -538,7 +538,12 @@ void Renderer::DrawCamera(Camera& camera) {
       ++stats_.culled;
       continue;
     }
-    const int detail = shown < kLowDetailPixels ? 2 : shown < kMediumDetailPixels ? 1 : 0;
+    // Flat-sided shapes have one level of detail: keeping them at 0 lets them share runs.
+    const PrimitiveType shape = o.renderer->mesh;
+    const bool round = shape != PrimitiveType::Box && shape != PrimitiveType::Plane &&
+                       shape != PrimitiveType::Quad;
+    const int detail =
+        !round ? 0 : shown < kLowDetailPixels ? 2 : shown < kMediumDetailPixels ? 1 : 0;
     const auto& slots = o.renderer->sharedMaterials();
     const std::size_t n = std::max<std::size_t>(1, slots.size());
     for (std::size_t s = 0; s < n; ++s) {
@@ -620,9 +625,15 @@ void Renderer::DrawCamera(Camera& camera) {
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_CULL_FACE);
-    for (std::size_t i = 0; i < m.blended.size(); ++i)
-      DrawRun(m.opaque.size() + i, 1, m.blended[i].material, m.blended[i].object,
+    // Neighbours in the back-to-front order that look alike (the shadows on a street) go in
+    // one call: drawing them together keeps the order.
+    for (std::size_t i = 0; i < m.blended.size();) {
+      std::size_t j = i + 1;
+      while (j < m.blended.size() && kind(m.blended[j]) == kind(m.blended[i])) ++j;
+      DrawRun(m.opaque.size() + i, j - i, m.blended[i].material, m.blended[i].object,
               m.blended[i].detail);
+      i = j;
+    }
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
   }

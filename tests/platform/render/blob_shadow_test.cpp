@@ -57,7 +57,7 @@ TEST_F(BlobShadowTest, LiesOnTheGroundBelowAndFadesAsTheBodyRises) {
   const std::vector<Case> cases = {
       {{0, 0, 0}, true, 0.0f, 0.8f, 2.0f},       // standing: full size and strength
       {{0, 3, 0}, true, 0.0f, 0.4f, 1.55f},      // half way up the fade: half as dark, smaller
-      {{4, 2, 0}, true, 1.0f, 0.667f, 1.85f},    // over the step: on its top
+      {{4, 2, 0}, true, 1.0f, 0.7f, 1.85f},      // over the step: on its top (strength in 8ths)
       {{0, 7, 0}, false, 0.0f, 0.0f, 0.0f},      // above the fade height: gone
       {{30, 0.5f, 0}, false, 0.0f, 0.0f, 0.0f},  // nothing below
   };
@@ -70,7 +70,7 @@ TEST_F(BlobShadowTest, LiesOnTheGroundBelowAndFadesAsTheBodyRises) {
     const Transform& t = shadow->shadow()->transform();
     EXPECT_NEAR(t.position().y, c.groundY, 0.06f) << c.at.y;
     EXPECT_NEAR(t.position().x, c.at.x, 1e-3f);
-    EXPECT_NEAR(Alpha(), c.alpha, 0.02f) << c.at.y;
+    EXPECT_NEAR(Alpha(), c.alpha, 0.01f) << c.at.y;
     EXPECT_NEAR(t.localScale().x, c.across, 0.02f) << c.at.y;
     // Facing up, so a camera above sees it.
     EXPECT_NEAR((t.rotation() * Vec3(0, 0, -1)).y, 1.0f, 1e-3f);
@@ -95,6 +95,24 @@ TEST_F(BlobShadowTest, DrawsADarkDiscUnderTheBodyAndGoesWithIt) {
   engine.Destroy(*body);
   Frames(2);
   EXPECT_EQ(Ref<GameObject>(disc).Get(), nullptr) << "the disc goes with its body";
+}
+
+// Shadows of one material and strength are drawn together, however many bodies cast them.
+TEST_F(BlobShadowTest, NeighbouringShadowsShareOneDraw) {
+  Frames(1);
+  Draw();
+  const int alone = renderer->stats().drawCalls;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& other = Create("Other" + std::to_string(i));
+    other.transform().SetPosition({-4.0f + 2.5f * i, 0, 3});
+    BlobShadow& s = other.AddComponent<BlobShadow>();
+    s.material = shadow->material;
+    s.strength = shadow->strength;
+  }
+  Frames(1);
+  Draw();
+  EXPECT_EQ(renderer->stats().instances, 6);  // the ground, the step and four shadows
+  EXPECT_EQ(renderer->stats().drawCalls, alone);
 }
 
 TEST(BlobShadowHeadless, WithoutARendererNoDiscIsMade) {
