@@ -7,8 +7,10 @@
 namespace sb {
 namespace {
 
-bool KeyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) {
-  return std::tie(a0, b0) < std::tie(a1, b1);
+void SortByKeys(std::vector<PendingEvent>& events) {
+  std::sort(events.begin(), events.end(), [](const PendingEvent& x, const PendingEvent& y) {
+    return std::tie(x.keyA, x.keyB) < std::tie(y.keyA, y.keyB);
+  });
 }
 
 Collider* ColliderOf(const ObjectInfo& info, int index) {
@@ -40,7 +42,9 @@ Vec3 PhysicsWorldImpl::VelocityAt(const Collider& c, const btVector3& point) con
 }
 
 void PhysicsWorldImpl::GatherContacts() {
+  // One touch per pair: the deepest (the first of equals, in Bullet's order).
   touches.clear();
+  touchIndex.Clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -60,24 +64,22 @@ void PhysicsWorldImpl::GatherContacts() {
       t.keyA = t.a->serial_;
       t.keyB = t.b->serial_;
       t.distance = p.getDistance();
+      const uint32_t at = touchIndex.Find(t.keyA, t.keyB);
+      if (at != PairIndex::kNone && !(t.distance < touches[at].distance)) continue;
       t.point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
       t.normalA = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
-      touches.push_back(t);
+      if (at != PairIndex::kNone) {
+        touches[at] = t;
+      } else {
+        touchIndex.Insert(t.keyA, t.keyB, static_cast<uint32_t>(touches.size()));
+        touches.push_back(t);
+      }
     }
   }
-  // One touch per pair: the deepest.
-  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-    return std::tie(x.keyA, x.keyB, x.distance) < std::tie(y.keyA, y.keyB, y.distance);
-  });
-  touches.erase(std::unique(touches.begin(), touches.end(),
-                            [](const Touch& x, const Touch& y) {
-                              return x.keyA == y.keyA && x.keyB == y.keyB;
-                            }),
-                touches.end());
 
-  std::vector<TrackedPair>& next = nextPairs;
-  next.clear();
-  std::vector<PendingEvent> exits, enters, collisions;
+  exits.clear();
+  enters.clear();
+  collisions.clear();
   auto ended = [&](const TrackedPair& old) {
     if (!old.trigger || !(old.enteredA || old.enteredB)) return;
     PendingEvent e;
@@ -92,27 +94,27 @@ void PhysicsWorldImpl::GatherContacts() {
     e.toB = old.enteredB;
     exits.push_back(e);
   };
-  std::size_t oi = 0;
   for (const Touch& t : touches) {
-    while (oi < pairs.size() && KeyLess(pairs[oi].keyA, pairs[oi].keyB, t.keyA, t.keyB))
-      ended(pairs[oi++]);
-    const TrackedPair* old = nullptr;
-    if (oi < pairs.size() && pairs[oi].keyA == t.keyA && pairs[oi].keyB == t.keyB)
-      old = &pairs[oi++];
+    const uint32_t at = pairIndex.Find(t.keyA, t.keyB);
+    TrackedPair* old = at != PairIndex::kNone ? &pairs[at] : nullptr;
     const bool trigger = t.a->binding_->trigger || t.b->binding_->trigger;
     const bool solid = !trigger && (OnDynamicBody(*t.a) || OnDynamicBody(*t.b));
     if (old && old->trigger != trigger) {
       ended(*old);
+      RemovePair(at);
       old = nullptr;
     }
     // Triggers touch at zero distance or deeper; solid contacts last while Bullet keeps points.
     const bool touching = (trigger || solid) && (t.distance <= 0 || (old && !trigger));
     if (!touching) {
-      if (old) ended(*old);
+      if (old) {
+        ended(*old);
+        RemovePair(at);
+      }
       continue;
     }
     if (old) {
-      next.push_back(*old);
+      old->seen = steps;
       continue;
     }
     TrackedPair pair;
@@ -121,7 +123,8 @@ void PhysicsWorldImpl::GatherContacts() {
     pair.a = t.a;
     pair.b = t.b;
     pair.trigger = trigger;
-    next.push_back(pair);
+    pair.seen = steps;
+    AddPair(pair);
     PendingEvent e;
     e.keyA = t.keyA;
     e.keyB = t.keyB;
@@ -144,10 +147,21 @@ void PhysicsWorldImpl::GatherContacts() {
       collisions.push_back(e);
     }
   }
-  while (oi < pairs.size()) ended(pairs[oi++]);
-  pairs.swap(next);
-  for (auto* list : {&exits, &enters, &collisions})
+  // Pairs that had no touch at all this step.
+  for (std::size_t i = 0; i < pairs.size();) {
+    if (pairs[i].seen == steps) {
+      ++i;
+      continue;
+    }
+    ended(pairs[i]);
+    RemovePair(i);  // the last pair moves here: look at this place again
+  }
+  // Only the calls are put in order: exits, enters, then collisions, each by keys, so that the
+  // game hears of contacts in the same order on every run.
+  for (auto* list : {&exits, &enters, &collisions}) {
+    SortByKeys(*list);
     for (PendingEvent& e : *list) pending.push_back(std::move(e));
+  }
 }
 
 void PhysicsWorldImpl::DispatchPending() {
@@ -159,11 +173,22 @@ void PhysicsWorldImpl::DispatchPending() {
 }
 
 TrackedPair* PhysicsWorldImpl::FindPair(uint64_t keyA, uint64_t keyB) {
-  auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(keyA, keyB),
-                             [](const TrackedPair& p, const std::pair<uint64_t, uint64_t>& k) {
-                               return KeyLess(p.keyA, p.keyB, k.first, k.second);
-                             });
-  return it != pairs.end() && it->keyA == keyA && it->keyB == keyB ? &*it : nullptr;
+  const uint32_t at = pairIndex.Find(keyA, keyB);
+  return at != PairIndex::kNone ? &pairs[at] : nullptr;
+}
+
+void PhysicsWorldImpl::AddPair(const TrackedPair& pair) {
+  pairIndex.Insert(pair.keyA, pair.keyB, static_cast<uint32_t>(pairs.size()));
+  pairs.push_back(pair);
+}
+
+void PhysicsWorldImpl::RemovePair(std::size_t index) {
+  pairIndex.Erase(pairs[index].keyA, pairs[index].keyB);
+  if (index + 1 != pairs.size()) {
+    pairs[index] = pairs.back();
+    pairIndex.Set(pairs[index].keyA, pairs[index].keyB, static_cast<uint32_t>(index));
+  }
+  pairs.pop_back();
 }
 
 void PhysicsWorldImpl::Deliver(const PendingEvent& e) {
@@ -244,9 +269,13 @@ void PhysicsWorldImpl::ForgetPairs(const Collider& c, Rigidbody* body, bool noti
     e.toB = p.enteredB && (p.b != &c || !c.enabled());
     now.push_back(e);
   }
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                             [&](const TrackedPair& p) { return p.keyA == key || p.keyB == key; }),
-              pairs.end());
+  for (std::size_t i = 0; i < pairs.size();) {
+    if (pairs[i].keyA == key || pairs[i].keyB == key)
+      RemovePair(i);
+    else
+      ++i;
+  }
+  SortByKeys(now);
   for (const PendingEvent& e : now) Deliver(e);
 }
 
@@ -274,6 +303,69 @@ void PhysicsWorldImpl::CallObject(GameObject& object, const std::function<void(C
     if (!o || !o->activeInHierarchy()) return;
     if (Component* component = ref.Get(); component && component->enabled()) call(*component);
   }
+}
+
+}  // namespace sb
+
+namespace sb {
+
+std::size_t PairIndex::Home(uint64_t a, uint64_t b) const {
+  uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+  h ^= h >> 31;
+  return static_cast<std::size_t>(h) & (slots_.size() - 1);
+}
+
+std::size_t PairIndex::SlotOf(uint64_t a, uint64_t b) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = Home(a, b);
+  while (slots_[i].value != kNone && (slots_[i].a != a || slots_[i].b != b)) i = (i + 1) & mask;
+  return i;
+}
+
+uint32_t PairIndex::Find(uint64_t a, uint64_t b) const {
+  return slots_.empty() ? kNone : slots_[SlotOf(a, b)].value;
+}
+
+void PairIndex::Insert(uint64_t a, uint64_t b, uint32_t value) {
+  if ((size_ + 1) * 2 > slots_.size()) Grow();
+  slots_[SlotOf(a, b)] = {a, b, value};
+  ++size_;
+}
+
+void PairIndex::Set(uint64_t a, uint64_t b, uint32_t value) {
+  slots_[SlotOf(a, b)].value = value;
+}
+
+void PairIndex::Erase(uint64_t a, uint64_t b) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = SlotOf(a, b);
+  if (slots_[hole].value == kNone) return;
+  slots_[hole].value = kNone;
+  --size_;
+  // Close the gap: move back each later entry of the run that may not stay past the hole.
+  for (std::size_t j = (hole + 1) & mask; slots_[j].value != kNone; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j].a, slots_[j].b);
+    const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (stays) continue;
+    slots_[hole] = slots_[j];
+    slots_[j].value = kNone;
+    hole = j;
+  }
+}
+
+void PairIndex::Clear() {
+  if (size_ == 0) return;
+  for (Slot& s : slots_) s.value = kNone;
+  size_ = 0;
+}
+
+void PairIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+  size_ = 0;
+  for (const Slot& s : old)
+    if (s.value != kNone) Insert(s.a, s.b, s.value);
 }
 
 }  // namespace sb

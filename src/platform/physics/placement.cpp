@@ -80,6 +80,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
 PhysicsWorldImpl::~PhysicsWorldImpl() {
   pending.clear();
   pairs.clear();
+  pairIndex.Clear();
   // Bodies leave first, while the shapes of their compounds still exist.
   for (Rigidbody* rb : bodies) {
     BodyBinding& bb = *rb->binding_;

@@ -146,6 +146,32 @@ struct TrackedPair {
   bool trigger = false;
   bool enteredA = false;  // OnTriggerEnter went to A's side (so the exit will)
   bool enteredB = false;
+  uint64_t seen = 0;  // the last step that found it in contact
+};
+
+// Slots of collider pairs by their keys, by open addressing: every contact is looked up each
+// step, and nothing here allocates once the table has grown to the scene's contacts.
+class PairIndex {
+ public:
+  static constexpr uint32_t kNone = ~uint32_t{0};
+  uint32_t Find(uint64_t a, uint64_t b) const;
+  void Insert(uint64_t a, uint64_t b, uint32_t value);  // a key not yet in
+  void Set(uint64_t a, uint64_t b, uint32_t value);     // a key already in
+  void Erase(uint64_t a, uint64_t b);
+  void Clear();
+
+ private:
+  struct Slot {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    uint32_t value = kNone;  // kNone: empty
+  };
+  std::size_t Home(uint64_t a, uint64_t b) const;
+  std::size_t SlotOf(uint64_t a, uint64_t b) const;  // its slot, or an empty one
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::size_t size_ = 0;
 };
 
 // A contact point between two colliders, as read from Bullet's manifolds after a step.
@@ -220,6 +246,8 @@ struct PhysicsWorldImpl {
   void Deliver(const PendingEvent& e);
   void ForgetPairs(const Collider& c, Rigidbody* body, bool notify);
   TrackedPair* FindPair(uint64_t keyA, uint64_t keyB);
+  void AddPair(const TrackedPair& pair);
+  void RemovePair(std::size_t index);
   void CallSide(const Ref<Collider>& self, const Ref<Rigidbody>& body,
                 const std::function<void(Component&)>& call);
   void CallObject(GameObject& object, const std::function<void(Component&)>& call);
@@ -249,9 +277,13 @@ struct PhysicsWorldImpl {
   std::vector<Watch> watches;
   uint64_t checkedEdits = ~uint64_t{0};  // field and layer edits counted at the last pass
   std::vector<Rigidbody*> bodies;
-  std::vector<TrackedPair> pairs;      // sorted by keys
-  std::vector<TrackedPair> nextPairs;  // scratch for the step's pairs, kept to reuse its memory
-  std::vector<Touch> touches;          // scratch
+  // Pairs in contact, in no order: their calls are put in key order when they happen.
+  std::vector<TrackedPair> pairs;
+  PairIndex pairIndex;  // keys to places in `pairs`
+  // Scratch of a step, kept to reuse its memory: the deepest touch of each pair, by keys.
+  std::vector<Touch> touches;
+  PairIndex touchIndex;
+  std::vector<PendingEvent> exits, enters, collisions;
   std::deque<PendingEvent> pending;
   struct Retired {
     std::unique_ptr<btCollisionShape> shape;
