@@ -28,6 +28,28 @@ TEST_F(TriggerTest, KinematicBodyMovedThroughAZoneEntersAndLeavesOnce) {
                           "Mover: exit Zone"}));
 }
 
+TEST_F(TriggerTest, CallsOfOneStepComeExitsFirstThenEntersEachInCreationOrder) {
+  // Created out of position order; the mover lands in the first four at once, then jumps out of
+  // them into the last one.
+  Box("W", Vec3(0.5f, 0, 0), Vec3(2, 2, 2), true);
+  Box("X", Vec3(-0.5f, 0, 0), Vec3(2, 2, 2), true);
+  Box("Y", Vec3(0, 0.5f, 0), Vec3(2, 2, 2), true);
+  Box("V", Vec3(3.5f, 0, 0), Vec3(2, 2, 2), true);
+  GameObject& mover = Box("Mover", Vec3(0, 10, 0)).gameObject();
+  Body(mover, true);
+  Log(mover);
+  Steps(2);
+  mover.transform().SetPosition(Vec3(0, 0, 0));
+  Steps(1);
+  EXPECT_EQ(lines, (Lines{"Zone: enter Mover", "Mover: enter Zone", "Mover: enter W",
+                          "Mover: enter X", "Mover: enter Y"}));
+  lines.clear();
+  mover.transform().SetPosition(Vec3(3.5f, 0, 0));
+  Steps(1);
+  EXPECT_EQ(lines, (Lines{"Zone: exit Mover", "Mover: exit Zone", "Mover: exit W", "Mover: exit X",
+                          "Mover: exit Y", "Mover: enter V"}));
+}
+
 TEST_F(TriggerTest, EnterAndExitFollowContactNotBoundingBoxes) {
   // The zone spans x in [-1, 1]; a unit cube touches it while its centre is within 1.5.
   GameObject& mover = Box("Mover", Vec3(-1.55f, 0, 0)).gameObject();
