@@ -215,6 +215,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   world.addCollisionObject(&object, static_cast<int>(LayerBit(b.layer)),
                            static_cast<int>(rows[b.layer]));
   object.forceActivationState(b.moving ? ACTIVE_TAG : ISLAND_SLEEPING);
+  if (b.moving) world.Stir(object);
   b.placed = true;
   b.child = false;
   if (b.world == this) watches[b.listIndex].followsBody = b.body != nullptr;
@@ -416,6 +417,7 @@ void PhysicsWorldImpl::Refilter() {
     world.addCollisionObject(b.object.get(), static_cast<int>(LayerBit(b.layer)),
                              static_cast<int>(rows[b.layer]));
     b.object->forceActivationState(state);
+    if (b.moving) world.Stir(*b.object);
   }
   for (Rigidbody* rb : bodies) rb->binding_->dirty = true;
   FlushBodies();

@@ -94,6 +94,7 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
     b.moving = true;
     object.setCollisionFlags((object.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                              btCollisionObject::CF_KINEMATIC_OBJECT);
+    world.Stir(object);
   }
   object.forceActivationState(ACTIVE_TAG);
   world.updateSingleAabb(&object);

@@ -137,6 +137,34 @@ class FilteringDispatcher final : public btCollisionDispatcher {
 
 bool PairWanted(const ObjectInfo& a, const ObjectInfo& b);
 
+// Bullet's step makes passes over every object in the world: their boxes, kinematic state and
+// islands. Static colliders that have never moved need none of them, and a level is mostly
+// those. This world keeps the objects that may (bodies, and colliders once they move) and runs
+// those passes over them alone, in the order of the world's array as Bullet does, so that the
+// results are the same.
+class SteppingWorld final : public btDiscreteDynamicsWorld {
+ public:
+  SteppingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config);
+  // From now until it leaves the world, the object takes part in the passes.
+  void Stir(btCollisionObject& object);
+  // The objects that take part, in the order of the world's array.
+  const std::vector<btCollisionObject*>& Stirring();
+
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void removeCollisionObject(btCollisionObject* object) override;
+  void updateAabbs() override;
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  void Settle(btCollisionObject* object);
+  std::vector<btCollisionObject*> stirring_;
+};
+
 // A pair of colliders in contact, keyed by creation order (keyA < keyB).
 struct TrackedPair {
   uint64_t keyA = 0;
@@ -260,7 +288,7 @@ struct PhysicsWorldImpl {
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppingWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
 
   btVector3 gravity{0, btScalar(-9.81), 0};
