@@ -66,10 +66,48 @@ void Transform::Recompute() const {
   stale_ = false;
 }
 
+Transform::Transform(const Transform& other)
+    : ComponentOf<Transform>(other),
+      localPosition_(other.localPosition_),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_),
+      world_(other.world_),
+      stale_(other.stale_),
+      version_(other.version_) {}
+
+Transform::~Transform() {
+  for (TransformWatcher* w = watchers_; w;) {
+    TransformWatcher* next = w->next_;
+    w->watched_ = nullptr;
+    w->next_ = nullptr;
+    w = next;
+  }
+}
+
+void Transform::AddWatcher(TransformWatcher& watcher) {
+  RemoveWatcher(watcher);
+  watcher.watched_ = this;
+  watcher.next_ = watchers_;
+  watchers_ = &watcher;
+}
+
+void Transform::RemoveWatcher(TransformWatcher& watcher) {
+  Transform* t = watcher.watched_;
+  if (!t) return;
+  for (TransformWatcher** link = &t->watchers_; *link; link = &(*link)->next_) {
+    if (*link != &watcher) continue;
+    *link = watcher.next_;
+    break;
+  }
+  watcher.watched_ = nullptr;
+  watcher.next_ = nullptr;
+}
+
 void Transform::MarkStale() {
   if (stale_) return;
   stale_ = true;
   ++version_;
+  for (TransformWatcher* w = watchers_; w; w = w->next_) w->WorldPoseChanged();
   for (const auto& child : gameObject().children_) child->transform().MarkStale();
 }
 

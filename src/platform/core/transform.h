@@ -25,9 +25,38 @@ using Mat4 = glm::mat4;
 Quat QuatFromEuler(const Vec3& degrees);
 Vec3 EulerFromQuat(const Quat& q);  // degrees, each in [0, 360)
 
+class Transform;
+
+// Told when a transform's world pose may have changed: at the moment it goes stale, so once
+// until the pose is next read. Whoever watches reads the pose after each call, or hears of no
+// further change. Copies of a watcher or of a transform watch nothing.
+class TransformWatcher {
+ public:
+  virtual void WorldPoseChanged() = 0;
+  const Transform* watched() const { return watched_; }
+
+ protected:
+  TransformWatcher() = default;
+  TransformWatcher(const TransformWatcher&) {}
+  TransformWatcher& operator=(const TransformWatcher&) { return *this; }
+  ~TransformWatcher() = default;
+
+ private:
+  friend class Transform;
+  Transform* watched_ = nullptr;
+  TransformWatcher* next_ = nullptr;
+};
+
 class Transform final : public ComponentOf<Transform> {
  public:
   Transform() = default;
+  Transform(const Transform& other);
+  ~Transform() override;
+  Transform& operator=(const Transform&) = delete;
+
+  // A watcher watches one transform at a time; adding it elsewhere moves it.
+  void AddWatcher(TransformWatcher& watcher);
+  static void RemoveWatcher(TransformWatcher& watcher);  // from whichever it watches, if any
 
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
@@ -112,6 +141,7 @@ class Transform final : public ComponentOf<Transform> {
   mutable WorldPose world_;
   mutable bool stale_ = true;
   uint32_t version_ = 1;
+  TransformWatcher* watchers_ = nullptr;
 };
 
 }  // namespace sb

@@ -91,6 +91,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   for (Collider* c : colliders) {
     ColliderBinding& b = *c->binding_;
     if (b.placed && !b.child) world.removeCollisionObject(b.object.get());
+    Transform::RemoveWatcher(b);
     b = ColliderBinding{};
   }
   for (Rigidbody* rb : bodies) rb->binding_.reset();
@@ -101,14 +102,50 @@ void PhysicsWorldImpl::Register(Collider& c) {
   ColliderBinding& b = *c.binding_;
   if (b.world) return;
   b.world = this;
+  b.owner = &c;
   b.listIndex = colliders.size();
   b.firstStep = steps + 1;
   colliders.push_back(&c);
   watches.push_back({&c.transform(), 0, false, false});
+  c.transform().AddWatcher(b);
+  MarkDue(c);
   BuildShape(c);
-  watches[b.listIndex].mesh = b.desc.type == ShapeType::Mesh;
+  if (b.desc.type == ShapeType::Mesh) {
+    watches[b.listIndex].mesh = true;
+    meshes.push_back(&c);
+  }
   Place(c);
   FlushBodies();
+}
+
+void ColliderBinding::WorldPoseChanged() {
+  if (world && !due) world->MarkDue(*owner);
+}
+
+void PhysicsWorldImpl::MarkDue(Collider& c) {
+  ColliderBinding& b = *c.binding_;
+  if (b.due) return;
+  b.due = true;
+  b.dueAt = due.size();
+  due.push_back(&c);
+}
+
+void PhysicsWorldImpl::Unmark(Collider& c) {
+  ColliderBinding& b = *c.binding_;
+  if (b.due) due[b.dueAt] = nullptr;
+  b.due = false;
+}
+
+void PhysicsWorldImpl::SetFollowsBody(Collider& c, bool follows) {
+  ColliderBinding& b = *c.binding_;
+  if (b.world != this) return;
+  Watch& w = watches[b.listIndex];
+  if (w.followsBody == follows) return;
+  w.followsBody = follows;
+  if (follows)
+    bodyFollowers.push_back(&c);
+  else
+    bodyFollowers.erase(std::find(bodyFollowers.begin(), bodyFollowers.end(), &c));
 }
 
 void PhysicsWorldImpl::Unregister(Collider& c, bool notify) {
@@ -117,6 +154,9 @@ void PhysicsWorldImpl::Unregister(Collider& c, bool notify) {
   Rigidbody* body = b.body;
   Unplace(c);
   FlushBodies();
+  Transform::RemoveWatcher(b);
+  Unmark(c);
+  if (watches[b.listIndex].mesh) meshes.erase(std::find(meshes.begin(), meshes.end(), &c));
   Collider* last = colliders.back();
   colliders[b.listIndex] = last;
   watches[b.listIndex] = watches.back();
@@ -218,7 +258,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   if (b.moving) world.Stir(object);
   b.placed = true;
   b.child = false;
-  if (b.world == this) watches[b.listIndex].followsBody = b.body != nullptr;
+  SetFollowsBody(c, b.body != nullptr);
 }
 
 void PhysicsWorldImpl::Unplace(Collider& c) {
@@ -234,7 +274,7 @@ void PhysicsWorldImpl::Unplace(Collider& c) {
   b.child = false;
   b.childIndex = -1;
   b.body = nullptr;
-  if (b.world == this) watches[b.listIndex].followsBody = false;
+  SetFollowsBody(c, false);
 }
 
 void PhysicsWorldImpl::Register(Rigidbody& rb) {

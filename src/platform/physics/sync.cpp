@@ -41,35 +41,53 @@ void PhysicsWorldImpl::Step(float dt) {
 
 void PhysicsWorldImpl::SyncColliders() {
   // Shape fields, trigger flags and layers change only by assignments, which are counted: until
-  // the next one, a collider whose transform kept its world version has nothing to sync.
+  // the next one, only the colliders due can have anything to sync.
   const uint64_t edits = ColliderEdits() + GameObject::layerChanges();
   const bool edited = edits != checkedEdits;
   checkedEdits = edits;
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
-    Watch& w = watches[i];
-    if (!edited && !w.mesh) {
-      const uint32_t version = w.transform->worldVersion();
-      if (version == w.version) continue;
-      w.version = version;
-    }
-    Collider& c = *colliders[i];
-    ColliderBinding& b = *c.binding_;
-    const GameObject& o = c.gameObject();
-    if (!SameShape(c, b)) {
-      Unplace(c);
-      BuildShape(c);
-      Place(c);
-    } else if (c.isTrigger != b.trigger || o.layer() != b.layer || o.parent() != b.parent) {
-      Place(c);
-    } else if (b.placed && !b.child) {
-      SyncPose(c);
-    }
-    if (!b.error.empty()) {
-      Log::Error(o.Path() + ": " + std::string(c.TypeName()) + " " + b.error);
-      b.error.clear();
-    }
+  looking.clear();
+  if (edited) {
+    looking = colliders;
+  } else {
+    for (Collider* c : due)
+      if (c) looking.push_back(c);
+    for (Collider* c : meshes)
+      if (!c->binding_->due) looking.push_back(c);
+    // In the order of the world's list, as a pass over all of them would go.
+    std::sort(looking.begin(), looking.end(), [](const Collider* x, const Collider* y) {
+      return x->binding_->listIndex < y->binding_->listIndex;
+    });
   }
+  // What turns due from here on is for the next step.
+  for (Collider* c : due)
+    if (c) c->binding_->due = false;
+  due.clear();
+  for (Collider* c : looking) LookAt(*c, edited);
   FlushBodies();
+}
+
+void PhysicsWorldImpl::LookAt(Collider& c, bool edited) {
+  ColliderBinding& b = *c.binding_;
+  Watch& w = watches[b.listIndex];
+  if (!edited && !w.mesh) {
+    const uint32_t version = w.transform->worldVersion();
+    if (version == w.version) return;
+    w.version = version;
+  }
+  const GameObject& o = c.gameObject();
+  if (!SameShape(c, b)) {
+    Unplace(c);
+    BuildShape(c);
+    Place(c);
+  } else if (c.isTrigger != b.trigger || o.layer() != b.layer || o.parent() != b.parent) {
+    Place(c);
+  } else if (b.placed && !b.child) {
+    SyncPose(c);
+  }
+  if (!b.error.empty()) {
+    Log::Error(o.Path() + ": " + std::string(c.TypeName()) + " " + b.error);
+    b.error.clear();
+  }
 }
 
 void PhysicsWorldImpl::SyncPose(Collider& c) {
@@ -88,7 +106,9 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   }
   b.syncedPosition = p;
   b.syncedRotation = q;
-  watches[b.listIndex].version = 0;  // looked at again next step, to rest once it stops
+  // Looked at again next step, to rest once it stops.
+  watches[b.listIndex].version = 0;
+  MarkDue(c);
   object.setWorldTransform(ToBt(p, q) * Offset(b.geometry.offset));
   if (!b.moving) {
     b.moving = true;
@@ -165,8 +185,10 @@ void PhysicsWorldImpl::WriteBack() {
     bb.moveRotation.reset();
   }
   // Triggers and meshes on bodies follow them at once, for queries after the step.
-  for (std::size_t i = 0; i < colliders.size(); ++i)
-    if (watches[i].followsBody) SyncPose(*colliders[i]);
+  std::sort(bodyFollowers.begin(), bodyFollowers.end(), [](const Collider* x, const Collider* y) {
+    return x->binding_->listIndex < y->binding_->listIndex;
+  });
+  for (Collider* c : bodyFollowers) SyncPose(*c);
 }
 
 void PhysicsWorldImpl::RecordDrawnPoses() {

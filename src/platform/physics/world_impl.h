@@ -49,9 +49,17 @@ struct ShapeGeometry {
   std::vector<int> indices;        // three per triangle
 };
 
-struct ColliderBinding {
+// It watches the collider's transform while registered, to put the collider on the world's
+// list of those to look at in the next step.
+struct ColliderBinding final : TransformWatcher {
+  void WorldPoseChanged() override;
+
   PhysicsWorldImpl* world = nullptr;  // set while registered
+  Collider* owner = nullptr;
   std::size_t listIndex = 0;
+  // On the world's `due` list, at this place: it is looked at in the next step.
+  bool due = false;
+  std::size_t dueAt = 0;
   uint64_t firstStep = 0;  // the first step it took part in
 
   // The shape and what it was built from
@@ -294,8 +302,7 @@ struct PhysicsWorldImpl {
   btVector3 gravity{0, btScalar(-9.81), 0};
   uint32_t rows[32];  // rows[a] bit b: layers a and b collide
   std::vector<Collider*> colliders;
-  // What the every-step pass reads first, side by side for all colliders in the order of
-  // `colliders`: most have not changed, and this tells so without touching them.
+  // What a step reads first of a collider, in the order of `colliders`.
   struct Watch {
     const Transform* transform = nullptr;
     uint32_t version = 0;      // its world version when last looked at; 0: look at the next step
@@ -303,7 +310,18 @@ struct PhysicsWorldImpl {
     bool followsBody = false;  // placed on its own but on a body: it follows after the step
   };
   std::vector<Watch> watches;
+  // A step looks only at the colliders due: those whose transforms changed, new ones, and those
+  // that moved in the last step (to rest once they stop); mesh colliders every step. After any
+  // edit of a collider's fields or an object's layer, it looks at them all.
+  std::vector<Collider*> due;      // null where one left the world
+  std::vector<Collider*> looking;  // scratch: the step's list, in the order of `colliders`
+  std::vector<Collider*> meshes;
+  std::vector<Collider*> bodyFollowers;  // those with followsBody
   uint64_t checkedEdits = ~uint64_t{0};  // field and layer edits counted at the last pass
+  void MarkDue(Collider& c);
+  void Unmark(Collider& c);
+  void SetFollowsBody(Collider& c, bool follows);
+  void LookAt(Collider& c, bool edited);
   std::vector<Rigidbody*> bodies;
   // Pairs in contact, in no order: their calls are put in key order when they happen.
   std::vector<TrackedPair> pairs;
