@@ -86,6 +86,61 @@ TEST_F(OverlapTest, DisabledCollidersAreNeverFound) {
   EXPECT_EQ(Names(world.OverlapSphere(Vec3(0), 5)), List{"Other"});
 }
 
+TEST_F(OverlapTest, StaticCollidersFollowEveryWayTheirPoseChanges) {
+  // A step looks only at colliders whose transforms changed: each way of moving one is seen, a
+  // second move after a step is seen too, and a pose read in between hides nothing.
+  GameObject& root = Object("Root", Vec3(0));
+  GameObject& middle = Create("Middle", &root);
+  auto& box = Create("Box", &middle).AddComponent<BoxCollider>();
+  GameObject& other = Object("Other", Vec3(50, 0, 0));
+  Steps(1);
+  struct Case {
+    const char* what;
+    void (*move)(GameObject& root, GameObject& middle, GameObject& box, GameObject& other);
+    Vec3 at;
+  };
+  const Case cases[] = {
+      {"its own transform", [](GameObject&, GameObject&, GameObject& b,
+                               GameObject&) { b.transform().SetLocalPosition(Vec3(5, 0, 0)); },
+       Vec3(5, 0, 0)},
+      {"again, the step after", [](GameObject&, GameObject&, GameObject& b,
+                                   GameObject&) { b.transform().SetLocalPosition(Vec3(7, 0, 0)); },
+       Vec3(7, 0, 0)},
+      {"its grandparent",
+       [](GameObject& r, GameObject&, GameObject&, GameObject&) {
+         r.transform().SetPosition(Vec3(0, 0, 10));
+       },
+       Vec3(7, 0, 10)},
+      {"its parent, read before the step",
+       [](GameObject&, GameObject& m, GameObject& b, GameObject&) {
+         m.transform().SetLocalPosition(Vec3(0, 4, 0));
+         (void)b.transform().position();
+       },
+       Vec3(7, 4, 10)},
+      {"the grandparent twice in one frame",
+       [](GameObject& r, GameObject&, GameObject& b, GameObject&) {
+         r.transform().SetPosition(Vec3(0, 0, 20));
+         (void)b.transform().position();
+         r.transform().SetPosition(Vec3(0, 0, 30));
+       },
+       Vec3(7, 4, 30)},
+      {"a new parent",
+       [](GameObject&, GameObject&, GameObject& b, GameObject& o) {
+         b.transform().SetParent(&o.transform(), false);
+       },
+       Vec3(57, 0, 0)},
+  };
+  Vec3 was(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.move(root, middle, box.gameObject(), other);
+    Steps(1);
+    EXPECT_EQ(Names(world.OverlapSphere(c.at, 0.1f)), List{"Box"});
+    EXPECT_TRUE(world.OverlapSphere(was, 0.1f).empty());
+    was = c.at;
+  }
+}
+
 TEST_F(OverlapTest, ResultsComeInCreationOrderEveryTime) {
   // Created far apart and out of position order; a dynamic body and a trigger among them.
   Box("C", Vec3(3, 0, 0));
