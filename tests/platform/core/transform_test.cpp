@@ -110,6 +110,41 @@ TEST_F(TransformTest, WorldPoseReadAgainAfterAnyChangeUpTheChain) {
   ExpectNear(copy.transform().lossyScale(), {3, 3, 3});
 }
 
+struct CountingWatcher final : TransformWatcher {
+  int calls = 0;
+  void WorldPoseChanged() override { ++calls; }
+};
+
+TEST_F(TransformTest, WatchersHearOfEachChangeOnceUntilThePoseIsRead) {
+  auto& a = Create("A");
+  auto& c = Create("C", &a);
+  CountingWatcher w;
+  (void)c.transform().position();
+  c.transform().AddWatcher(w);
+  a.transform().SetPosition({1, 0, 0});
+  a.transform().SetPosition({2, 0, 0});  // already stale: not told again
+  EXPECT_EQ(w.calls, 1);
+  (void)c.transform().position();
+  c.transform().SetLocalScale({2, 2, 2});
+  EXPECT_EQ(w.calls, 2);
+
+  GameObject& copy = engine.Instantiate(c);  // a copy is not watched
+  (void)copy.transform().position();
+  copy.transform().SetPosition({5, 5, 5});
+  EXPECT_EQ(w.calls, 2);
+
+  Transform::RemoveWatcher(w);
+  (void)c.transform().position();
+  c.transform().SetPosition({0, 0, 0});
+  EXPECT_EQ(w.calls, 2);
+
+  // A watcher outliving its transform is left watching nothing.
+  c.transform().AddWatcher(w);
+  engine.DestroyImmediate(c);
+  EXPECT_EQ(w.watched(), nullptr);
+  Transform::RemoveWatcher(w);
+}
+
 TEST_F(TransformTest, ReparentingUnderInactiveParentDeactivates) {
   auto& hidden = Create("Hidden");
   hidden.SetActive(false);
