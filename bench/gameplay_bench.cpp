@@ -184,8 +184,8 @@ BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000)
 
 // A whole level played by the bot from the main menu, fresh install (the navigation meshes are
 // the shipped ones). Argument: the bot's run plan (autoplay.h): 0 and 10 the first and last
-// shooting levels, 11 the first transport route (a fresh install opens no other), 21 the open
-// world. Each is played 5 times; the medians are what to quote.
+// shooting levels, 11 to 20 the ten transport routes (the earlier ones count as done), 21 the
+// open world. Each is played 5 times; the medians are what to quote.
 void BM_AutoplayLevel(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int plan = static_cast<int>(state.range(0));
@@ -238,7 +238,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
 BENCHMARK(BM_AutoplayLevel)
     ->Arg(0)
     ->Arg(10)
-    ->Arg(11)
+    ->DenseRange(11, 20)
     ->Arg(21)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
