@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
 #include "services/ads_utility.h"
@@ -106,6 +107,10 @@ SB_REGISTER(BusSelection) {
       .Field("profiles", &BusSelection::profiles,
              "each robot's name and ratings on its card, robot n at index n - 1; the ratings "
              "are the designer's word, the robots themselves play alike")
+      .Field("portraits", &BusSelection::portraits,
+             "each robot's picture on its card, robot n at index n - 1")
+      .Field("robotPortrait", &BusSelection::robotPortrait,
+             "the card's picture of the robot on show; hidden for a robot with none")
       .Field("robotName", &BusSelection::robotName, "the card's name of the robot on show")
       .Field("robotNumber", &BusSelection::robotNumber, "\"Robot n of N\"")
       .Field("speedBar", &BusSelection::speedBar, "a Filled image: the speed rating")
@@ -202,6 +207,11 @@ std::string BusSelection::NameOf(int n) const {
 void BusSelection::ShowCard() {
   const int n = vehcileNumber;
   SetLabel(robotName, NameOf(n));
+  if (Image* portrait = robotPortrait.Get()) {
+    const Ref<Sprite>* picture = EntryFor(portraits, n);
+    portrait->sprite = picture ? *picture : Ref<Sprite>();
+    portrait->SetEnabled(portrait->sprite.Get() != nullptr);
+  }
   SetLabel(robotNumber, "Robot " + std::to_string(n) + " of " + std::to_string(buses.size()));
   const RobotProfile* profile = EntryFor(profiles, n);
   const RobotProfile none{"", 0, 0, 0};

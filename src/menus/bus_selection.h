@@ -32,6 +32,7 @@ class AudioSource;
 class GameObject;
 class Image;
 class Material;
+class Sprite;
 class Slider;
 class Text;
 class Texture;
@@ -70,6 +71,8 @@ class BusSelection final : public ComponentOf<BusSelection> {
 
   // The robot's card, the purchase question and the reward: all optional.
   std::vector<RobotProfile> profiles;
+  std::vector<Ref<Sprite>> portraits;
+  Ref<Image> robotPortrait;
   Ref<Text> robotName;
   Ref<Text> robotNumber;
   Ref<Image> speedBar;

@@ -16,6 +16,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 #include "selection_fixture.h"
 #include "vocabulary/pref_keys.h"
@@ -75,6 +76,8 @@ class BusSelectionTest : public testing::SelectionTest {
     auto bar = [&](const char* name) {
       return Ref<Image>(&s.CreateObject(name, &card).AddComponent<Image>());
     };
+    for (const auto& picture : pictures) bus.portraits.emplace_back(picture.get());
+    bus.robotPortrait = bar("Portrait");
     bus.robotName = text("Name");
     bus.robotNumber = text("Number");
     bus.speedBar = bar("SpeedBar");
@@ -128,6 +131,12 @@ class BusSelectionTest : public testing::SelectionTest {
   bool withCard = false;
   AudioSystem& audio;
   std::unique_ptr<AudioClip> clip = std::make_unique<AudioClip>("purchase", 0.9f);
+  std::vector<std::unique_ptr<Sprite>> pictures = [] {
+    std::vector<std::unique_ptr<Sprite>> three;
+    for (int n = 1; n <= 3; ++n)
+      three.push_back(std::make_unique<Sprite>("icons/robot" + std::to_string(n), 8, 8));
+    return three;
+  }();
 };
 
 TEST_F(BusSelectionTest, FreshInstallOwnsRobotOneAndPricesTheOthers) {
@@ -212,7 +221,9 @@ TEST_F(BusSelectionTest, AnOwnedOrUnpricedRobotIsNeverBoughtAgain) {
 TEST_F(BusSelectionTest, TheCardShowsTheRobotsNameAndRatingsFromTheDesignersProfiles) {
   withCard = true;
   Open();
+  const Image& portrait = *shop().robotPortrait.Get();
   EXPECT_EQ(Label("/Canvas/Card/Name"), "Bolt");
+  EXPECT_EQ(portrait.sprite.Get(), pictures[0].get());
   EXPECT_EQ(Label("/Canvas/Card/Number"), "Robot 1 of 5");
   EXPECT_EQ(Label("/Canvas/Card/Owned"), "Owned");
   shop().RightFun();
@@ -224,8 +235,9 @@ TEST_F(BusSelectionTest, TheCardShowsTheRobotsNameAndRatingsFromTheDesignersProf
   shop().RightFun();  // a rating past the scale shows full, not beyond
   EXPECT_EQ(Label("/Canvas/Card/Armour"), "10");
   EXPECT_FLOAT_EQ(shop().armourBar.Get()->fillAmount(), 1.0f);
-  shop().RightFun();  // no profile: a plain name and empty bars
+  shop().RightFun();  // no profile: a plain name and empty bars; no picture
   EXPECT_EQ(Label("/Canvas/Card/Name"), "Robot 4");
+  EXPECT_FALSE(portrait.enabled());
   EXPECT_EQ(Label("/Canvas/Card/FirePower"), "0");
   EXPECT_FLOAT_EQ(shop().firePowerBar.Get()->fillAmount(), 0.0f);
 }
