@@ -5,6 +5,10 @@
 // time per frame; the process's CPU time per frame (the software driver's threads included)
 // next to it.
 //
+// The scripts play on a fixed 60 Hz clock, not the real one, so that every run reaches the same
+// moment of play (the same camera pose, the same traffic) whatever the machine's load: figures
+// of different builds then compare.
+//
 // Without a display the program runs itself again under xvfb-run, as the rendered tests do.
 
 #include <benchmark/benchmark.h>
@@ -22,8 +26,11 @@
 
 #include "bench_display.h"
 #include "app/app.h"
+#include "app/script_runner.h"
 #include "app/windowed.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/input/input.h"
 #include "platform/render/gl.h"
 #include "platform/render/render_system.h"
 
@@ -60,9 +67,29 @@ Game& TheGame() {
   return g;
 }
 
+// The window's frames (each one drawn and presented) on a clock that moves 1/60 s per frame.
+class FixedClockHost final : public ScriptHost {
+ public:
+  explicit FixedClockHost(Engine& engine) : engine_(engine) {}
+  void RunFrames(int64_t frames) override {
+    for (int64_t i = 0; i < frames; ++i) engine_.Step(kFrame);
+  }
+  void Wait(double seconds) override { engine_.RunFor(seconds, kFrame); }
+  std::string Screenshot(const std::string&) override { return "screenshot: not in this bench"; }
+
+ private:
+  static constexpr double kFrame = 1.0 / 60.0;
+  Engine& engine_;
+};
+
 void Play(const std::string& script) {
+  App& app = *TheGame().app;
+  FixedClockHost host(app.engine());
+  ScriptRunner runner(app.engine(), app.engine().GetSystem<InputSystem>()->state(), app.output(),
+                      host);
+  runner.SetPadFeed(app.PadFeed());
   std::istringstream in(script);
-  if (TheGame().app->RunScript(in) != 0) {
+  if (runner.Run(in) != ScriptRunner::Outcome::Ended) {
     std::fprintf(stderr, "scene_frame_bench: the script failed:\n%s\n", script.c_str());
     std::exit(1);
   }
@@ -89,6 +116,8 @@ void Shoot(RenderSystem& render, const char* name) {
 void Frames(benchmark::State& state, const char* name, const std::string& script) {
   Log::SetConsoleEnabled(false);
   Game& game = TheGame();
+  // The same draws whichever views ran before and however many frames they measured.
+  Random::Global().Seed(1);
   Play(script);
   RenderSystem* render = game.app->engine().GetSystem<RenderSystem>();
   // Long enough for the dynamic resolution to settle on this view.
