@@ -42,8 +42,17 @@ constexpr float kCulledPixels = 0.5f;
 // Lit program variants: which parts of the shader a draw needs. No fog and linear fog share
 // one (no fog is linear fog that never thickens), so that menus and levels use the same
 // programs: each costs the software driver megabytes and a compile on first use.
-enum LitFeature : int { kMainTexture = 1, kEmission = 2, kFogShift = 2, kBoxUv = 16 };  // fog: bits 2-3
-constexpr int kLitVariants = 32;
+enum LitFeature : int {
+  kMainTexture = 1,
+  kEmission = 2,
+  kFogShift = 2,  // fog mode in bits 2-3
+  kBoxUv = 16,
+  kPixelHighlight = 32,
+};
+constexpr int kLitVariants = 64;
+// From this smoothness up the highlight is small and bright enough that it needs working out
+// per pixel (its power is 4 + 252 s^2: about 95 at 0.6).
+constexpr float kPixelHighlightSmoothness = 0.6f;
 constexpr int kPlainLit = 1 << kFogShift;  // no texture, no emission, no or linear fog
 
 struct PrimitiveRange {
@@ -155,9 +164,13 @@ struct Renderer::Impl {
   const RenderSettings* settings = nullptr;
 
   // This pass's camera.
+  GLsizei viewHeight = 0;  // pixels
+  Mat4 worldToCamera{1.0f};
   Mat4 viewProj{1.0f};
   Vec3 eye{0.0f};
+  Vec3 forward{0.0f, 0.0f, 1.0f};
   float fogEnd = 0.0f;
+  float pixelScale = 1.0f;  // pixels per world unit at unit distance
 
   bool Build(std::string& error);
   bool BindTarget(const glm::ivec2& size);
@@ -165,6 +178,8 @@ struct Renderer::Impl {
   void UploadSkyDome();
   const Renderer* owner = nullptr;  // for its pose corrections
   void GatherObjects();
+  std::tuple<const Material*, int, int, bool> Kind(const DrawItem& d) const;
+  void OrderDrawItems();
   ShaderProgram* Lit(int variant, std::string& error);
   ShaderProgram& UseLit(const Material& material);
 };
@@ -184,7 +199,9 @@ ShaderProgram* Renderer::Impl::Lit(int variant, std::string& error) {
                               std::to_string(variant & kMainTexture ? 1 : 0) +
                               "\n#define EMISSION " + std::to_string(variant & kEmission ? 1 : 0) +
                               "\n#define FOG_MODE " + std::to_string((variant >> kFogShift) & 3) +
-                              "\n#define BOX_UV " + std::to_string(variant & kBoxUv ? 1 : 0) + "\n";
+                              "\n#define BOX_UV " + std::to_string(variant & kBoxUv ? 1 : 0) +
+                              "\n#define PIXEL_HIGHLIGHT " +
+                              std::to_string(variant & kPixelHighlight ? 1 : 0) + "\n";
   const std::string vertex = prelude + shaders::kLitVertex;
   const std::string fragment = prelude + shaders::kLitFragment;
   lit[variant] =
@@ -205,6 +222,7 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
   if (material.mainTexture) variant |= kMainTexture;
   if (material.emissionMap && glm::length(Rgb(material.emissionColor)) > 0.0f) variant |= kEmission;
   if (material.boxMapped() && (variant & (kMainTexture | kEmission))) variant |= kBoxUv;
+  if (material.smoothness >= kPixelHighlightSmoothness) variant |= kPixelHighlight;
   if (!lit[variant] && !litFailed[variant]) {
     std::string error;
     if (!Lit(variant, error)) {
@@ -468,29 +486,63 @@ void Renderer::Draw(const glm::ivec2& size) {
     Log::Error("OpenGL error while drawing: " + e);
 }
 
+// One camera's pass, phase by phase: its part of the target, its view, the clear, what it sees
+// in drawing order, that uploaded, then drawn (opaque, sky, blended), then particles and the
+// canvases it shows.
 void Renderer::DrawCamera(Camera& camera) {
-  Impl& m = *impl_;
+  if (!SetViewport(camera)) return;
+  BeginPass(camera);
+  ClearView(camera);
+  CollectVisible(camera);
+  impl_->OrderDrawItems();
+  UploadInstances();
+  DrawOpaque();
+  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera, impl_->worldToCamera);
+  DrawBlended();
+  gl::FrontFace(GL_CW);
+  gl::BindVertexArray(0);
+  particles_->Draw(camera, impl_->viewProj, *textures_, stats_);
+  ui_->DrawForCamera(camera, impl_->viewProj, stats_);
+  gl::Disable(GL_SCISSOR_TEST);
+}
+
+// The camera's rectangle of the target, clipped to; false when it has no pixels.
+bool Renderer::SetViewport(const Camera& camera) {
   const Vec4 px = camera.pixelRect() * viewScale_;
   const GLint x = static_cast<GLint>(std::lround(px.x)), y = static_cast<GLint>(std::lround(px.y));
   const GLsizei w = static_cast<GLsizei>(std::lround(px.z));
   const GLsizei h = static_cast<GLsizei>(std::lround(px.w));
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return false;
   gl::Viewport(x, y, w, h);
   gl::Scissor(x, y, w, h);
   gl::Enable(GL_SCISSOR_TEST);
+  impl_->viewHeight = h;
+  return true;
+}
 
+// The camera's view as drawn this frame (its pose correction included), its fog's end, and
+// how many pixels a world unit covers at unit distance.
+void Renderer::BeginPass(const Camera& camera) {
+  Impl& m = *impl_;
   ++m.pass;
-  Mat4 worldToCamera = camera.worldToCameraMatrix();
+  m.worldToCamera = camera.worldToCameraMatrix();
   m.eye = camera.transform().position();
-  Vec3 forward = camera.transform().forward();
+  m.forward = camera.transform().forward();
   if (const Mat4* c = CorrectionFor(camera.gameObject())) {
-    worldToCamera = worldToCamera * glm::inverse(*c);
+    m.worldToCamera = m.worldToCamera * glm::inverse(*c);
     m.eye = Vec3(*c * glm::vec4(m.eye, 1.0f));
-    forward = glm::mat3(*c) * forward;
+    m.forward = glm::mat3(*c) * m.forward;
   }
-  m.viewProj = camera.projectionMatrix() * worldToCamera;
+  m.viewProj = camera.projectionMatrix() * m.worldToCamera;
   m.fogEnd = m.settings->fogEndDistance > 0 ? m.settings->fogEndDistance : camera.farClipPlane;
+  const float h = static_cast<float>(m.viewHeight);
+  m.pixelScale =
+      camera.orthographic
+          ? h * 0.5f / std::max(camera.orthographicSize, 1e-4f)
+          : h * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+}
 
+void Renderer::ClearView(const Camera& camera) {
   // The sky comes after the opaque objects, only where none of them is.
   gl::DepthMask(GL_TRUE);
   switch (camera.clearFlags) {
@@ -509,13 +561,13 @@ void Renderer::DrawCamera(Camera& camera) {
     case CameraClearFlags::Nothing:
       break;
   }
+}
 
-  // What this camera sees, opaque by material and shape, blended back to front.
+// What this camera sees, one draw item per renderer and material slot, with its detail level:
+// opaque ones and blended ones apart.
+void Renderer::CollectVisible(const Camera& camera) {
+  Impl& m = *impl_;
   const Frustum frustum(m.viewProj);
-  const float pixelScale =  // pixels per world unit at unit distance
-      camera.orthographic
-          ? h * 0.5f / std::max(camera.orthographicSize, 1e-4f)
-          : h * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
   // Past this distance the fog hides a surface entirely (under 1/255 of it shows): an object
   // wholly beyond it would come out as a fog-coloured shape in front of a sky of nearly the
   // same colour, so it is not drawn.
@@ -531,9 +583,9 @@ void Renderer::DrawCamera(Camera& camera) {
       ++stats_.culled;
       continue;
     }
-    const float distance = glm::dot(o.center - m.eye, forward);
-    const float shown = camera.orthographic ? o.radius * pixelScale
-                                            : o.radius * pixelScale / std::max(distance, 1e-3f);
+    const float distance = glm::dot(o.center - m.eye, m.forward);
+    const float shown = camera.orthographic ? o.radius * m.pixelScale
+                                            : o.radius * m.pixelScale / std::max(distance, 1e-3f);
     if (shown < kCulledPixels) {
       ++stats_.culled;
       continue;
@@ -553,36 +605,46 @@ void Renderer::DrawCamera(Camera& camera) {
       (mat->transparent() ? m.blended : m.opaque).push_back(item);
     }
   }
-  auto kind = [&](const DrawItem& d) {
-    const FrameObject& o = m.objects[d.object];
-    return std::make_tuple(d.material, static_cast<int>(o.renderer->mesh), d.detail, o.mirrored);
-  };
-  // Opaque runs go nearest first, and each run's instances near to far, so that the depth test
-  // rejects hidden pixels before they are shaded: software GL spends most of a frame shading.
-  // A run's place is its nearest far side, which puts the ground and other wide shapes last.
-  std::sort(m.opaque.begin(), m.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
-    const auto ka = kind(a), kb = kind(b);
+}
+
+// Items drawn in one call share all of this.
+std::tuple<const Material*, int, int, bool> Renderer::Impl::Kind(const DrawItem& d) const {
+  const FrameObject& o = objects[d.object];
+  return std::make_tuple(d.material, static_cast<int>(o.renderer->mesh), d.detail, o.mirrored);
+}
+
+// Opaque runs go nearest first, and each run's instances near to far, so that the depth test
+// rejects hidden pixels before they are shaded: software GL spends most of a frame shading.
+// A run's place is its nearest far side, which puts the ground and other wide shapes last.
+// Blended items go back to front.
+void Renderer::Impl::OrderDrawItems() {
+  std::sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    const auto ka = Kind(a), kb = Kind(b);
     return ka != kb ? ka < kb : a.distance < b.distance;
   });
-  m.runs.clear();
-  for (std::size_t i = 0; i < m.opaque.size();) {
+  runs.clear();
+  for (std::size_t i = 0; i < opaque.size();) {
     std::size_t j = i;
     float nearest = std::numeric_limits<float>::max();
-    for (; j < m.opaque.size() && kind(m.opaque[j]) == kind(m.opaque[i]); ++j)
-      nearest = std::min(nearest, m.opaque[j].distance + m.objects[m.opaque[j].object].radius);
-    m.runs.push_back({i, j - i, nearest});
+    for (; j < opaque.size() && Kind(opaque[j]) == Kind(opaque[i]); ++j)
+      nearest = std::min(nearest, opaque[j].distance + objects[opaque[j].object].radius);
+    runs.push_back({i, j - i, nearest});
     i = j;
   }
-  std::sort(m.runs.begin(), m.runs.end(),
+  std::sort(runs.begin(), runs.end(),
             [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
-  m.ordered.clear();
-  for (const Run& r : m.runs)
-    m.ordered.insert(m.ordered.end(), m.opaque.begin() + static_cast<std::ptrdiff_t>(r.first),
-                     m.opaque.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
-  m.opaque.swap(m.ordered);
-  std::stable_sort(m.blended.begin(), m.blended.end(),
+  ordered.clear();
+  for (const Run& r : runs)
+    ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(r.first),
+                   opaque.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
+  opaque.swap(ordered);
+  std::stable_sort(blended.begin(), blended.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+}
 
+// Every item's instance data in drawing order (opaque, then blended) into the instance buffer.
+void Renderer::UploadInstances() {
+  Impl& m = *impl_;
   m.instances.clear();
   auto instance = [&](const DrawItem& d) {
     FrameObject& o = m.objects[d.object];
@@ -598,16 +660,19 @@ void Renderer::DrawCamera(Camera& camera) {
   for (const DrawItem& d : m.opaque) instance(d);
   for (const DrawItem& d : m.blended) instance(d);
   stats_.instances += static_cast<int>(m.instances.size());
-  if (!m.instances.empty()) {
-    // Fresh storage each pass (orphaning), so the CPU never waits on draws still using the old.
-    gl::BindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-    const std::size_t bytes = m.instances.size() * sizeof(InstanceData);
-    m.instanceCapacity = std::max(bytes, m.instanceCapacity);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
-                   GL_STREAM_DRAW);
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instances.data());
-  }
+  if (m.instances.empty()) return;
+  // Fresh storage each pass (orphaning), so the CPU never waits on draws still using the old.
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+  const std::size_t bytes = m.instances.size() * sizeof(InstanceData);
+  m.instanceCapacity = std::max(bytes, m.instanceCapacity);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instances.data());
+}
 
+// One call per run of opaque items of one kind.
+void Renderer::DrawOpaque() {
+  Impl& m = *impl_;
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   gl::Enable(GL_CULL_FACE);
@@ -615,34 +680,31 @@ void Renderer::DrawCamera(Camera& camera) {
   gl::Disable(GL_BLEND);
   for (std::size_t i = 0; i < m.opaque.size();) {
     std::size_t j = i + 1;
-    while (j < m.opaque.size() && kind(m.opaque[j]) == kind(m.opaque[i])) ++j;
+    while (j < m.opaque.size() && m.Kind(m.opaque[j]) == m.Kind(m.opaque[i])) ++j;
     DrawRun(i, j - i, m.opaque[i].material, m.opaque[i].object, m.opaque[i].detail);
     i = j;
   }
-  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera, worldToCamera);
-  if (!m.blended.empty()) {
-    gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::DepthMask(GL_FALSE);
-    gl::Enable(GL_CULL_FACE);
-    // Neighbours in the back-to-front order that look alike (the shadows on a street) go in
-    // one call: drawing them together keeps the order.
-    for (std::size_t i = 0; i < m.blended.size();) {
-      std::size_t j = i + 1;
-      while (j < m.blended.size() && kind(m.blended[j]) == kind(m.blended[i])) ++j;
-      DrawRun(m.opaque.size() + i, j - i, m.blended[i].material, m.blended[i].object,
-              m.blended[i].detail);
-      i = j;
-    }
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
-  }
-  gl::FrontFace(GL_CW);
-  gl::BindVertexArray(0);
+}
 
-  particles_->Draw(camera, m.viewProj, *textures_, stats_);
-  ui_->DrawForCamera(camera, m.viewProj, stats_);
-  gl::Disable(GL_SCISSOR_TEST);
+// The blended items in their order, over the opaque ones and the sky.
+void Renderer::DrawBlended() {
+  Impl& m = *impl_;
+  if (m.blended.empty()) return;
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_CULL_FACE);
+  // Neighbours in the back-to-front order that look alike (the shadows on a street) go in
+  // one call: drawing them together keeps the order.
+  for (std::size_t i = 0; i < m.blended.size();) {
+    std::size_t j = i + 1;
+    while (j < m.blended.size() && m.Kind(m.blended[j]) == m.Kind(m.blended[i])) ++j;
+    DrawRun(m.opaque.size() + i, j - i, m.blended[i].material, m.blended[i].object,
+            m.blended[i].detail);
+    i = j;
+  }
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
 }
 
 // count instances from position first of this pass's instance buffer, all of one kind.

@@ -78,6 +78,13 @@ class Renderer {
   struct Impl;
   Renderer();
   void DrawCamera(Camera& camera);
+  bool SetViewport(const Camera& camera);
+  void BeginPass(const Camera& camera);
+  void ClearView(const Camera& camera);
+  void CollectVisible(const Camera& camera);
+  void UploadInstances();
+  void DrawOpaque();
+  void DrawBlended();
   void DrawRun(std::size_t first, std::size_t count, const Material* material, int object,
                int detail);
   void DrawSky(const Camera& camera, const Mat4& worldToCamera);

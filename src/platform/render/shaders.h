@@ -6,7 +6,14 @@ namespace sb::shaders {
 // Lit meshes, drawn instanced: per instance the model matrix and the normal matrix's columns.
 // Compiled in variants, by a prelude of #defines: MAIN_TEXTURE, EMISSION, FOG_MODE (1 linear,
 // which also serves scenes without fog, 2 exponential, 3 exponential squared), BOX_UV (textures
-// laid on a box's faces by its size, material.h); software GL pays for every instruction.
+// laid on a box's faces by its size, material.h), PIXEL_HIGHLIGHT.
+//
+// Software GL pays for every instruction of every pixel, so the light is worked out per vertex:
+// our shapes are flat-faced or finely enough divided that the sun's diffuse light is the same,
+// and the fog changes slowly over a surface. The vertex passes on what multiplies the surface's
+// texture (its colour with the light and the fog's share) and what adds to it (highlight, fog
+// colour). Only a sharp highlight (smooth materials: PIXEL_HIGHLIGHT) is worked out per pixel,
+// since between the vertices of a wide face it would be lost.
 inline constexpr const char* kLitVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -24,20 +31,61 @@ uniform vec4 uUvTransform;   // scale xy, offset zw
 uniform vec4 uColor;
 uniform vec3 uCameraPos;
 uniform vec4 uFog;           // start, end, density, 1 / (end - start)
+uniform vec3 uFogColor;
 uniform vec3 uLightDir;      // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uSurface;       // specular strength, specular power, metallic
+uniform vec3 uEmission;
 uniform vec2 uTile;          // BOX_UV: metres of one repeat across and up
-out vec3 vHalf;              // between the light and the eye, for the highlight
-out vec3 vNormal;
+out vec4 vMultiply;          // rgb times the texture; alpha the surface's
+out vec3 vAdd;
 out vec2 vUv;                // BOX_UV: repeats from the face's bottom left corner
-out vec4 vColor;
-out float vFog;              // how much of the surface shows through the fog
+#if EMISSION
+out vec3 vEmission;          // times the emission map
+#endif
+#if PIXEL_HIGHLIGHT
+out vec3 vNormal;
+out vec3 vHalf;              // between the light and the eye
+out vec3 vSpecular;          // the highlight's colour, with the fog's share
+#endif
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  // Per vertex: over one of our primitives' faces the direction to the eye barely turns, and
-  // software GL pays for every instruction per pixel.
-  vHalf = uLightDir + normalize(uCameraPos - world.xyz);
-  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+  vec3 toEye = uCameraPos - world.xyz;
+  float distance = length(toEye);
+#if FOG_MODE == 1
+  float fog = clamp((uFog.y - distance) * uFog.w, 0.0, 1.0);
+#elif FOG_MODE == 2
+  float fog = exp(-uFog.z * distance);
+#elif FOG_MODE == 3
+  float k = uFog.z * distance;
+  float fog = exp(-k * k);
+#else
+  float fog = 1.0;
+#endif
+  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  vec4 albedo = uColor * aColor;
+  vMultiply = vec4(albedo.rgb * (uAmbient + uLightColor * diffuse * (1.0 - 0.6 * uSurface.z)) * fog,
+                   albedo.a);
+  // Lit from the front only; the texture's colour is not in a metal's highlight here.
+  vec3 specularColor = uLightColor * mix(vec3(1.0), albedo.rgb, uSurface.z) * step(0.0001, diffuse);
+  vec3 halfway = uLightDir + toEye / max(distance, 1e-6);
+#if PIXEL_HIGHLIGHT
+  vNormal = n;
+  vHalf = halfway;
+  vSpecular = specularColor * (uSurface.x * fog);
+  vAdd = uFogColor * (1.0 - fog);
+#else
+  // Schlick's stand-in for pow(x, power): cheaper, and as good at these powers.
+  float x = max(dot(n, normalize(halfway)), 0.0);
+  float highlight = x / (uSurface.y - (uSurface.y - 1.0) * x) * uSurface.x;
+  vAdd = specularColor * (highlight * fog) + uFogColor * (1.0 - fog);
+#endif
+#if EMISSION
+  vEmission = uEmission * fog;
+#endif
 #if BOX_UV
   // The face's size in metres from the object's scale; whole repeats across and up.
   vec3 size = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
@@ -58,41 +106,28 @@ void main() {
 #else
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
-  vColor = uColor * aColor;
-  // Fog per vertex: it changes slowly over a surface, and software GL pays per pixel.
-  float distance = length(uCameraPos - world.xyz);
-#if FOG_MODE == 1
-  vFog = clamp((uFog.y - distance) * uFog.w, 0.0, 1.0);
-#elif FOG_MODE == 2
-  vFog = exp(-uFog.z * distance);
-#elif FOG_MODE == 3
-  float k = uFog.z * distance;
-  vFog = exp(-k * k);
-#else
-  vFog = 1.0;
-#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vHalf;
-in vec3 vNormal;
+in vec4 vMultiply;
+in vec3 vAdd;
 in vec2 vUv;
-in vec4 vColor;
-in float vFog;
+#if EMISSION
+in vec3 vEmission;
+#endif
+#if PIXEL_HIGHLIGHT
+in vec3 vNormal;
+in vec3 vHalf;
+in vec3 vSpecular;
+uniform vec3 uSurface;       // specular strength, specular power, metallic
+#endif
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
-uniform vec3 uEmission;
-uniform vec3 uSurface;       // specular strength, specular power, metallic
-uniform vec3 uLightDir;      // towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
 uniform float uRows;         // BOX_UV: rows the picture holds, the lowest for the bottom row
 out vec4 fragColor;
 void main() {
-  vec4 albedo = vColor;
 #if BOX_UV
   // The bottom row takes the picture's lowest row, the rows above cycle through the others.
   // The gradients are those of the unbroken coordinates, so the seams keep their mipmap level.
@@ -104,22 +139,19 @@ void main() {
 #else
 #define SAMPLE(map) texture(map, vUv)
 #endif
+  vec4 color = vMultiply;
 #if MAIN_TEXTURE
-  albedo *= SAMPLE(uMainTex);
+  color *= SAMPLE(uMainTex);
 #endif
-  vec3 n = normalize(vNormal);  // back faces are culled
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  vec3 halfway = normalize(vHalf);
-  // Schlick's stand-in for pow(x, power): software GL's pow costs several times the rest.
-  float x = max(dot(n, halfway), 0.0);
-  float highlight = x / (uSurface.y - (uSurface.y - 1.0) * x) * uSurface.x * step(0.0001, diffuse);
-  vec3 specularColor = mix(vec3(1.0), albedo.rgb, uSurface.z);
-  vec3 color = albedo.rgb * (uAmbient + uLightColor * diffuse * (1.0 - 0.6 * uSurface.z))
-             + uLightColor * specularColor * highlight;
+  color.rgb += vAdd;
+#if PIXEL_HIGHLIGHT
+  float x = max(dot(normalize(vNormal), normalize(vHalf)), 0.0);
+  color.rgb += vSpecular * (x / (uSurface.y - (uSurface.y - 1.0) * x));
+#endif
 #if EMISSION
-  color += uEmission * SAMPLE(uEmissionMap).rgb;
+  color.rgb += vEmission * SAMPLE(uEmissionMap).rgb;
 #endif
-  fragColor = vec4(mix(uFogColor, color, vFog), albedo.a);
+  fragColor = color;
 }
 )";
 

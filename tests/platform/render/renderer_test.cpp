@@ -64,6 +64,31 @@ TEST_F(RendererTest, LitPrimitivesAppearWhereTheCameraLooks) {
   EXPECT_GT(unlit.At(boxAt).x, 0.2f);  // ambient still shows it
 }
 
+// Light is worked out per vertex, except a smooth material's sharp highlight, which would be lost
+// between the corners of a wide face: it still peaks in the face's middle, where the sun's
+// reflection meets the eye. A rough face shows an even sheen.
+TEST_F(RendererTest, OnlySmoothSurfacesShowASharpHighlightMidFace) {
+  Camera& camera = AddCamera("Camera", {0, 0, -10});
+  Material& grey = MakeMaterial("Grey", {0.3f, 0.3f, 0.3f, 1.0f});
+  auto& wall = AddPrimitive("Wall", PrimitiveType::Box, {0, 0, 0}, &grey);
+  wall.transform().SetLocalScale({8.0f, 8.0f, 1.0f});
+  AddSun({0, 0, 0});  // along the view: its reflection comes straight back at the middle
+  const struct {
+    float smoothness;
+    bool peaks;
+  } cases[] = {{0.95f, true}, {0.2f, false}};
+  for (const auto& c : cases) {
+    grey.smoothness = c.smoothness;
+    const Frame f = Draw();
+    const float middle = f.At(camera.WorldToScreenPoint({0, 0, -0.5f})).x;
+    const float aside = f.At(camera.WorldToScreenPoint({2.5f, 2.5f, -0.5f})).x;
+    if (c.peaks)
+      EXPECT_GT(middle, aside + 0.2f) << "smoothness " << c.smoothness;
+    else
+      EXPECT_NEAR(middle, aside, 0.05f) << "smoothness " << c.smoothness;
+  }
+}
+
 TEST_F(RendererTest, LinearFogReachesItsColourAtTheFarClip) {
   Camera& camera = AddCamera("Camera", {0, 0, -10});
   camera.farClipPlane = 60.0f;
