@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "bench_display.h"
 #include "app/app.h"
 #include "app/script_runner.h"
 #include "app/windowed.h"
+#include "bench_display.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"

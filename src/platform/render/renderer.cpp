@@ -195,13 +195,12 @@ bool Renderer::Impl::Build(std::string& error) {
 
 ShaderProgram* Renderer::Impl::Lit(int variant, std::string& error) {
   if (lit[variant]) return lit[variant].get();
-  const std::string prelude = "#version 330 core\n#define MAIN_TEXTURE " +
-                              std::to_string(variant & kMainTexture ? 1 : 0) +
-                              "\n#define EMISSION " + std::to_string(variant & kEmission ? 1 : 0) +
-                              "\n#define FOG_MODE " + std::to_string((variant >> kFogShift) & 3) +
-                              "\n#define BOX_UV " + std::to_string(variant & kBoxUv ? 1 : 0) +
-                              "\n#define PIXEL_HIGHLIGHT " +
-                              std::to_string(variant & kPixelHighlight ? 1 : 0) + "\n";
+  const std::string prelude =
+      "#version 330 core\n#define MAIN_TEXTURE " + std::to_string(variant & kMainTexture ? 1 : 0) +
+      "\n#define EMISSION " + std::to_string(variant & kEmission ? 1 : 0) + "\n#define FOG_MODE " +
+      std::to_string((variant >> kFogShift) & 3) + "\n#define BOX_UV " +
+      std::to_string(variant & kBoxUv ? 1 : 0) + "\n#define PIXEL_HIGHLIGHT " +
+      std::to_string(variant & kPixelHighlight ? 1 : 0) + "\n";
   const std::string vertex = prelude + shaders::kLitVertex;
   const std::string fragment = prelude + shaders::kLitFragment;
   lit[variant] =
@@ -578,8 +577,7 @@ void Renderer::CollectVisible(const Camera& camera) {
     const FrameObject& o = m.objects[i];
     if (!camera.DrawsLayer(o.layer)) continue;
     if (!frustum.Sees(o.center, o.radius) ||
-        glm::dot(o.center - m.eye, o.center - m.eye) >
-            (hidden + o.radius) * (hidden + o.radius)) {
+        glm::dot(o.center - m.eye, o.center - m.eye) > (hidden + o.radius) * (hidden + o.radius)) {
       ++stats_.culled;
       continue;
     }
@@ -649,9 +647,8 @@ void Renderer::UploadInstances() {
   auto instance = [&](const DrawItem& d) {
     FrameObject& o = m.objects[d.object];
     if (!o.normalReady) {
-      const glm::mat3 normal = glm::inverseTranspose(glm::mat3(Vec3(o.instance.model[0]),
-                                                               Vec3(o.instance.model[1]),
-                                                               Vec3(o.instance.model[2])));
+      const glm::mat3 normal = glm::inverseTranspose(glm::mat3(
+          Vec3(o.instance.model[0]), Vec3(o.instance.model[1]), Vec3(o.instance.model[2])));
       for (int c = 0; c < 3; ++c) o.instance.normal[c] = glm::vec4(normal[c], 0.0f);
       o.normalReady = true;
     }
