@@ -94,12 +94,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links come from dpkg-shlibdeps; SDL opens the OpenGL library and
-# its drivers itself, so those are named here. The font stays a copy of its own (lintian says
-# duplicate-font-file), so that an unpacked package runs where fonts-dejavu-core is missing.
+# its drivers itself, and the sound opens SDL_mixer itself, so those are named here. The font
+# stays a copy of its own (lintian says duplicate-font-file), so that an unpacked package runs
+# where fonts-dejavu-core is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Our own libraries, for dpkg-shlibdeps to follow (relative to the staged package).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${SB_INSTALL_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libsdl2-mixer-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/debian_layout.cmake ${packaging_out}/debian_layout.cmake
   @ONLY)

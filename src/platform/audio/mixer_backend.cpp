@@ -1,6 +1,7 @@
 #include "platform/audio/mixer_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,76 @@
 #include "platform/core/log.h"
 
 namespace sb {
+
+namespace {
+
+// SDL_mixer is opened with the first mixer, not linked: it brings the libraries of every sound
+// format it reads (about 3.7 MB of them mapped at start), which a run without sound never uses.
+struct MixerLibrary {
+  decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_FadeOutChannel) FadeOutChannel = nullptr;
+  decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&::Mix_GetChunk) GetChunk = nullptr;
+  decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&::Mix_LoadWAV) LoadWAV = nullptr;
+  decltype(&::Mix_MasterVolume) MasterVolume = nullptr;
+  decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&::Mix_Pause) Pause = nullptr;
+  decltype(&::Mix_Paused) Paused = nullptr;
+  decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&::Mix_Playing) Playing = nullptr;
+  decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+  decltype(&::Mix_Resume) Resume = nullptr;
+  decltype(&::Mix_Volume) Volume = nullptr;
+};
+MixerLibrary mix;
+
+template <class F>
+bool Load(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  return f != nullptr;
+}
+
+// Whether SDL_mixer's functions are at hand; else why not.
+bool OpenMixerLibrary(std::string& error) {
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      failure = std::string("SDL_mixer can't be loaded: ") + (why ? why : "unknown error");
+    } else {
+      bool ok = true;
+  ok &= Load(library, "Mix_AllocateChannels", mix.AllocateChannels);
+  ok &= Load(library, "Mix_CloseAudio", mix.CloseAudio);
+  ok &= Load(library, "Mix_FadeOutChannel", mix.FadeOutChannel);
+  ok &= Load(library, "Mix_FreeChunk", mix.FreeChunk);
+  ok &= Load(library, "Mix_GetChunk", mix.GetChunk);
+  ok &= Load(library, "Mix_HaltChannel", mix.HaltChannel);
+  ok &= Load(library, "Mix_LoadWAV", mix.LoadWAV);
+  ok &= Load(library, "Mix_MasterVolume", mix.MasterVolume);
+  ok &= Load(library, "Mix_OpenAudio", mix.OpenAudio);
+  ok &= Load(library, "Mix_Pause", mix.Pause);
+  ok &= Load(library, "Mix_Paused", mix.Paused);
+  ok &= Load(library, "Mix_PlayChannel", mix.PlayChannel);
+  ok &= Load(library, "Mix_Playing", mix.Playing);
+  ok &= Load(library, "Mix_QuerySpec", mix.QuerySpec);
+  ok &= Load(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW);
+  ok &= Load(library, "Mix_Resume", mix.Resume);
+  ok &= Load(library, "Mix_Volume", mix.Volume);
+      if (!ok) failure = "SDL_mixer lacks functions this game uses";
+    }
+  }
+  error = failure;
+  return failure.empty();
+}
+
+}  // namespace
+
 namespace {
 
 constexpr double kRingOut = 0.1;  // seconds left in which a stop lets a voice finish
@@ -54,11 +125,11 @@ MixerDef DefaultMixerDef() {
 }
 
 MixerBackend::Sample::Sample(std::vector<Uint8> data) : bytes(std::move(data)) {
-  if (!bytes.empty()) chunk = Mix_QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size()));
+  if (!bytes.empty()) chunk = mix.QuickLoad_RAW(bytes.data(), static_cast<Uint32>(bytes.size()));
 }
 
 MixerBackend::Sample::~Sample() {
-  if (chunk) Mix_FreeChunk(chunk);  // halts any channel still playing it; the bytes are ours
+  if (chunk) mix.FreeChunk(chunk);  // halts any channel still playing it; the bytes are ours
 }
 
 std::unique_ptr<MixerBackend> MixerBackend::Open(const MixerDef& def, std::string& error) {
@@ -66,11 +137,12 @@ std::unique_ptr<MixerBackend> MixerBackend::Open(const MixerDef& def, std::strin
     error = "the mixer is open already";
     return nullptr;
   }
+  if (!OpenMixerLibrary(error)) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(def.frequency, AUDIO_S16SYS, def.channels, def.bufferFrames) != 0) {
+  if (mix.OpenAudio(def.frequency, AUDIO_S16SYS, def.channels, def.bufferFrames) != 0) {
     error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -86,23 +158,23 @@ MixerBackend::MixerBackend(const MixerDef& def) : def_(def) {
   const char* driver = SDL_GetCurrentAudioDriver();
   driver_ = driver ? driver : "";
   Uint16 format = 0;
-  Mix_QuerySpec(&frequency_, &format, &deviceChannels_);
+  mix.QuerySpec(&frequency_, &format, &deviceChannels_);
   // Opened with a fixed format; only the rate and channel count may differ from the asked.
   canPitch_ = format == AUDIO_S16SYS && deviceChannels_ > 0;
-  const int channels = Mix_AllocateChannels(std::max(1, def.voices));
+  const int channels = mix.AllocateChannels(std::max(1, def.voices));
   owner_.assign(static_cast<std::size_t>(channels), 0);
   scratch_.resize(static_cast<std::size_t>(channels));
-  Mix_Volume(-1, MIX_MAX_VOLUME);
+  mix.Volume(-1, MIX_MAX_VOLUME);
 }
 
 MixerBackend::~MixerBackend() {
-  Mix_HaltChannel(-1);
+  mix.HaltChannel(-1);
   scratch_.clear();
   copies_.clear();
   for (auto& [path, chunk] : clips_)
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mix.FreeChunk(chunk);
   clips_.clear();
-  Mix_CloseAudio();
+  mix.CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   mixerOpen = false;
 }
@@ -113,7 +185,7 @@ void MixerBackend::ReportOnce(const std::string& key, const std::string& message
 
 Mix_Chunk* MixerBackend::LoadClip(const std::string& path) {
   if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  Mix_Chunk* chunk = mix.LoadWAV(path.c_str());
   if (!chunk) ReportOnce(path, "Audio clip " + path + " can't be played: " + Mix_GetError());
   clips_[path] = chunk;  // a failure is remembered too, so it is tried and reported once
   return chunk;
@@ -132,7 +204,7 @@ const MixerBackend::Sample* MixerBackend::PitchedCopy(const std::string& path, M
     for (auto it = copies_.begin(); it != copies_.end(); ++it) {
       bool playing = false;
       for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
-        playing |= Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.sample->chunk;
+        playing |= mix.Playing(ch) && mix.GetChunk(ch) == it->second.sample->chunk;
       if (!playing && (victim == copies_.end() || it->second.lastUse < victim->second.lastUse))
         victim = it;
     }
@@ -221,18 +293,18 @@ bool MixerBackend::Start(VoiceId id, Voice& v, int channel) {
   owner_[ch] = id;
   scratch_[ch] = std::move(own);  // the one there before belonged to a voice that has ended
   v.channel = ch;
-  Mix_Volume(ch, Level(v));
-  if (v.paused || listenerPaused_) Mix_Pause(ch);
+  mix.Volume(ch, Level(v));
+  if (v.paused || listenerPaused_) mix.Pause(ch);
   return true;
 }
 
 int MixerBackend::PlayOn(Mix_Chunk* chunk, int loops, int channel) {
-  int ch = Mix_PlayChannel(channel, chunk, loops);
+  int ch = mix.PlayChannel(channel, chunk, loops);
   if (ch >= 0 || channel >= 0) return ch;
   channel = StealChannel();
   if (channel < 0) return -1;
-  Mix_HaltChannel(channel);
-  return Mix_PlayChannel(channel, chunk, loops);
+  mix.HaltChannel(channel);
+  return mix.PlayChannel(channel, chunk, loops);
 }
 
 int MixerBackend::StealChannel() const {
@@ -283,9 +355,9 @@ void MixerBackend::Stop(VoiceId id) {
     const double left = (v.length - v.position) / std::max(0.01f, std::abs(v.pitch));
     // A paused channel would hold a fade (and its channel) forever.
     if (v.paused || listenerPaused_)
-      Mix_HaltChannel(v.channel);
+      mix.HaltChannel(v.channel);
     else if (v.loop || left > kRingOut)
-      Mix_FadeOutChannel(v.channel, kFadeOutMs);
+      mix.FadeOutChannel(v.channel, kFadeOutMs);
     owner_[v.channel] = 0;
   }
   voices_.erase(it);
@@ -299,23 +371,23 @@ void MixerBackend::SetPaused(VoiceId id, bool paused) {
   v.paused = paused;
   if (!OnChannel(id, v)) return;
   if (paused)
-    Mix_Pause(v.channel);
+    mix.Pause(v.channel);
   else if (!listenerPaused_)
-    Mix_Resume(v.channel);
+    mix.Resume(v.channel);
 }
 
 void MixerBackend::SetVolume(VoiceId id, float volume) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
   it->second.volume = volume;
-  if (OnChannel(id, it->second)) Mix_Volume(it->second.channel, Level(it->second));
+  if (OnChannel(id, it->second)) mix.Volume(it->second.channel, Level(it->second));
 }
 
 void MixerBackend::SetMute(VoiceId id, bool mute) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
   it->second.mute = mute;
-  if (OnChannel(id, it->second)) Mix_Volume(it->second.channel, Level(it->second));
+  if (OnChannel(id, it->second)) mix.Volume(it->second.channel, Level(it->second));
 }
 
 // SDL_mixer fixes a channel's loop count when it starts playing, so the voice starts again on
@@ -329,7 +401,7 @@ void MixerBackend::SetLoop(VoiceId id, bool loop) {
   v.loop = loop;
   const int channel = OnChannel(id, v) ? v.channel : -1;
   if (channel < 0) return;  // silent at a near-zero pitch: takes the flag when it comes back
-  Mix_HaltChannel(channel);
+  mix.HaltChannel(channel);
   if (!Start(id, v, channel)) v.channel = -1;
 }
 
@@ -342,40 +414,40 @@ void MixerBackend::SetPitch(VoiceId id, float pitch) {
   v.pitch = pitch;
   if (same) return;
   const int channel = OnChannel(id, v) ? v.channel : -1;
-  if (channel >= 0) Mix_HaltChannel(channel);
+  if (channel >= 0) mix.HaltChannel(channel);
   if (!Start(id, v, channel)) v.channel = -1;
 }
 
 void MixerBackend::SetListener(bool paused, float volume) {
-  Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  mix.MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
   if (paused == listenerPaused_) return;
   for (auto& [id, v] : voices_) Settle(v);
   listenerPaused_ = paused;
   if (paused) {
-    Mix_Pause(-1);
+    mix.Pause(-1);
     return;
   }
   for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch) {
     auto it = voices_.find(owner_[ch]);
-    if (it == voices_.end() || !it->second.paused) Mix_Resume(ch);
+    if (it == voices_.end() || !it->second.paused) mix.Resume(ch);
   }
 }
 
 bool MixerBackend::IsSounding(VoiceId id) const {
   auto it = voices_.find(id);
-  return it != voices_.end() && OnChannel(id, it->second) && Mix_Playing(it->second.channel) &&
-         !Mix_Paused(it->second.channel);
+  return it != voices_.end() && OnChannel(id, it->second) && mix.Playing(it->second.channel) &&
+         !mix.Paused(it->second.channel);
 }
 
 bool MixerBackend::IsPaused(VoiceId id) const {
   auto it = voices_.find(id);
-  return it != voices_.end() && OnChannel(id, it->second) && Mix_Paused(it->second.channel);
+  return it != voices_.end() && OnChannel(id, it->second) && mix.Paused(it->second.channel);
 }
 
 int MixerBackend::ChannelVolume(VoiceId id) const {
   auto it = voices_.find(id);
   if (it == voices_.end() || !OnChannel(id, it->second)) return -1;
-  return Mix_Volume(it->second.channel, -1);
+  return mix.Volume(it->second.channel, -1);
 }
 
 bool MixerBackend::IsLooping(VoiceId id) const {
