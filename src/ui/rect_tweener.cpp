@@ -4,19 +4,15 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
-#include "platform/tween/tween_engine.h"
-#include "platform/ui/ui_tweens.h"
 #include "ui/tween_enum_names.h"
+#include "ui/tweener_pass.h"
 #include "ui/whoosh.h"
 
 namespace sb {
 
 const std::vector<std::pair<std::string_view, RectTweener::TweenType>>&
 EnumNames<RectTweener::TweenType>::Values() {
-  using T = RectTweener::TweenType;
-  static const std::vector<std::pair<std::string_view, T>> values = {
-      {"Scale", T::Scale}, {"Position", T::Position}, {"Rotation", T::Rotation}};
-  return values;
+  return TweenerTypeNames<RectTweener::TweenType>();
 }
 
 SB_REGISTER(RectTweener) {
@@ -42,32 +38,17 @@ void RectTweener::OnEnable() {
     Log::Warning("RectTweener on " + gameObject().Path() + " has no RectTransform to move");
     return;
   }
-  // The rectangle's scale and rotation live on the object's transform: its tweens count as the
-  // rectangle's too.
-  Transform& t = transform();
-  tween::Kill(*r);
-  tween::Kill(t);
-
-  Tween motion;
-  switch (tweenType) {
-    case TweenType::Scale:
-      t.SetLocalScale(startVector);
-      motion = tween::Scale(t, endVector, duration);
-      break;
-    case TweenType::Position:
-      r->SetAnchoredPosition3D(startVector);
-      motion = tween::AnchorPos3D(*r, endVector, duration, false);
-      break;
-    case TweenType::Rotation:
-      t.SetLocalEulerAngles(startVector);
-      motion = tween::LocalRotate(t, endVector, duration, rotateMode);
-      break;
-  }
-  motion.SetEase(ease)
-      .SetIgnoreTimeScale(true)
-      .SetLoops(isLoop ? -1 : 1)
-      .SetDelay(delay)
-      .OnComplete(*this, &RectTweener::PlaySound);
+  // The rectangle's scale and rotation live on the object's transform; its position is the
+  // anchored one.
+  const TweenerPass pass{.channel = ChannelOf(tweenType, TweenerChannel::AnchoredPosition),
+                         .start = startVector,
+                         .end = endVector,
+                         .delay = delay,
+                         .duration = duration,
+                         .loop = isLoop,
+                         .ease = ease,
+                         .rotateMode = rotateMode};
+  PlayTweenerPass(transform(), r, pass).OnComplete(*this, &RectTweener::PlaySound);
 }
 
 void RectTweener::PlaySound() {
