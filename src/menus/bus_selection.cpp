@@ -346,10 +346,10 @@ void BusSelection::CloseNotEnoughCoins() {
 
 Routine BusSelection::WaitThenLoad() {
   co_await WaitForSeconds{kLoadDelaySeconds};
-  StartCoroutine(LoadGameplay());
+  LoadGameplay();
 }
 
-Routine BusSelection::LoadGameplay() {
+void BusSelection::LoadGameplay() {
   const std::string& mode = GameConstant::SelectedMod;
   std::string scene;
   if (mode == GameConstant::ShootingMod) {
@@ -363,23 +363,10 @@ Routine BusSelection::LoadGameplay() {
   } else {
     // Only reachable when the shop is opened without a mode choice (a direct load): stay here.
     Log::Warning("No mode chosen (\"" + mode + "\"); the robot shop stays open");
-    async.reset();
-    loadingBar_.Reset();
-    SetActiveIfSet(Load_Screen, false);
-    co_return;
+    StayOnScreen(async, loadingBar_, Load_Screen);
+    return;
   }
-  async = Scenes().LoadSceneAsync(scene);
-  const std::shared_ptr<AsyncOperation> op = async;
-  // The predicate holds a plain pointer (op keeps it alive): a routine stopped mid-wait, as
-  // happens when the new scene replaces this one, must not release shared state from it.
-  const AsyncOperation* pending = op.get();
-  auto done = [pending] { return pending->isDone(); };
-  co_await WaitUntil{done};
-  if (op->failed() && async == op) {
-    async.reset();
-    loadingBar_.Reset();
-    SetActiveIfSet(Load_Screen, false);
-  }
+  StartCoroutine(LoadOrStay(scene, async, loadingBar_, Load_Screen));
 }
 
 }  // namespace sb

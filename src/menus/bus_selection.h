@@ -115,7 +115,7 @@ class BusSelection final : public ComponentOf<BusSelection> {
   std::string NameOf(int n) const;
   Routine WaitThenLoad();
   LoadingBar loadingBar_;
-  Routine LoadGameplay();
+  void LoadGameplay();
 };
 
 }  // namespace sb

@@ -169,24 +169,7 @@ void LevelSelect::GameQuit() {
 Routine LevelSelect::WaitThenLoad() {
   co_await WaitForSeconds{kLoadDelaySeconds};
   AdsUtility::showAd(kLevelInterstitialPlacement);
-  StartCoroutine(LoadBusSelection());
-}
-
-Routine LevelSelect::LoadBusSelection() {
-  async = Scenes().LoadSceneAsync(kShopScene);
-  const std::shared_ptr<AsyncOperation> op = async;
-  // The predicate holds a plain pointer (op keeps it alive): a routine stopped mid-wait, as
-  // happens when the new scene replaces this one, must not release shared state from it.
-  const AsyncOperation* pending = op.get();
-  auto done = [pending] { return pending->isDone(); };
-  co_await WaitUntil{done};
-  // A load that failed leaves this scene up: take the loading screen down so the player can
-  // choose again instead of facing a bar that never fills.
-  if (op->failed() && async == op) {
-    async.reset();
-    loadingBar_.Reset();
-    SetActiveIfSet(Load_Screen, false);
-  }
+  StartCoroutine(LoadOrStay(kShopScene, async, loadingBar_, Load_Screen));
 }
 
 }  // namespace sb

@@ -63,7 +63,6 @@ class LevelSelect final : public ComponentOf<LevelSelect> {
  private:
   Routine WaitThenLoad();
   LoadingBar loadingBar_;
-  Routine LoadBusSelection();
 };
 
 }  // namespace sb

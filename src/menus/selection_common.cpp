@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "services/ads_utility.h"
@@ -43,6 +44,27 @@ float LoadingBar::Value(float now, const AsyncOperation* load) const {
 
 void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
   if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void StayOnScreen(std::shared_ptr<AsyncOperation>& async, LoadingBar& bar,
+                  const Ref<GameObject>& loadScreen) {
+  async.reset();
+  bar.Reset();
+  SetActiveIfSet(loadScreen, false);
+}
+
+Routine LoadOrStay(std::string scene, std::shared_ptr<AsyncOperation>& async, LoadingBar& bar,
+                   Ref<GameObject> loadScreen) {
+  async = Scenes().LoadSceneAsync(scene);
+  const std::shared_ptr<AsyncOperation> op = async;
+  // The predicate holds a plain pointer (op keeps it alive): a routine stopped mid-wait, as
+  // happens when the new scene replaces this one, must not release shared state from it.
+  const AsyncOperation* pending = op.get();
+  auto done = [pending] { return pending->isDone(); };
+  co_await WaitUntil{done};
+  // A load that failed leaves this screen up: take the loading screen down so the player can
+  // choose again instead of facing a bar that never fills.
+  if (op->failed() && async == op) StayOnScreen(async, bar, loadScreen);
 }
 
 }  // namespace sb

@@ -6,10 +6,16 @@
 //   LoadingBarValue(progress)    what a loading bar shows of a load: the progress, full from 0.9 on
 //   LoadingBar                   a bar over the wait before a background load and the load
 //   SetActiveIfSet(object, on)   activates or deactivates an optional scene object
+//   LoadOrStay(scene, ...)       a routine: the background load of the next screen; one that
+//                                fails leaves this screen up, as StayOnScreen does
+//   StayOnScreen(...)            no load under way, the bar empty, the loading screen down
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace sb {
 
@@ -36,5 +42,12 @@ class LoadingBar {
   float wait_ = 0.0f;
 };
 void SetActiveIfSet(const Ref<GameObject>& object, bool active);
+
+// The screen's own load state (async, bar) is passed by reference: the routine runs as the
+// screen's, so it stops before the screen goes.
+void StayOnScreen(std::shared_ptr<AsyncOperation>& async, LoadingBar& bar,
+                  const Ref<GameObject>& loadScreen);
+Routine LoadOrStay(std::string scene, std::shared_ptr<AsyncOperation>& async, LoadingBar& bar,
+                   Ref<GameObject> loadScreen);
 
 }  // namespace sb
