@@ -128,30 +128,45 @@ void UiNavigator::EndOfFrame(Engine& engine) {
     if (showing_) MouseUsed();
     return;
   }
+  const Keys keys = ReadKeys();
+  WatchMouse();
+  if (keys.move == Move::None && !keys.submit && !keys.back) {
+    // The focused widget may have gone or been covered (its panel closed, a dialog over it).
+    if (Selectable* current = focus_.Get(); current && !Reachable(*current)) Focus(nullptr);
+    return;
+  }
+  Navigate(engine, keys);
+}
+
+UiNavigator::Keys UiNavigator::ReadKeys() const {
   const bool shift = Input::GetKey(Key::LeftShift);
-  Move move = Move::None;
+  Keys keys;
+  Move& move = keys.move;
   if (Input::GetKeyDown(Key::UpArrow) || Input::GetButtonDown("UI Up")) move = Move::Up;
   if (Input::GetKeyDown(Key::DownArrow) || Input::GetButtonDown("UI Down")) move = Move::Down;
   if (Input::GetKeyDown(Key::LeftArrow) || Input::GetButtonDown("UI Left")) move = Move::Left;
   if (Input::GetKeyDown(Key::RightArrow) || Input::GetButtonDown("UI Right")) move = Move::Right;
   if (Input::GetKeyDown(Key::Tab)) move = shift ? Move::Previous : Move::Next;
-  const bool submit = Input::GetKeyDown(Key::Return) || Input::GetButtonDown("UI Submit");
-  const bool back =
+  keys.submit = Input::GetKeyDown(Key::Return) || Input::GetButtonDown("UI Submit");
+  keys.back =
       (escapeIsBack_ && Input::GetKeyDown(Key::Escape)) || Input::GetButtonDown("UI Cancel");
+  return keys;
+}
 
+// The mouse moving while the focus shows counts as the mouse in use (MouseUsed).
+void UiNavigator::WatchMouse() {
   const Vec2 mouse = Input::mousePosition();
   if (mouseSeen_ && mouse != lastMouse_ && showing_) MouseUsed();
   lastMouse_ = mouse;
   mouseSeen_ = true;
+}
 
+void UiNavigator::Navigate(Engine& engine, const Keys& keys) {
+  const Move move = keys.move;
+  const bool submit = keys.submit;
   Selectable* current = focus_.Get();
-  if (move == Move::None && !submit && !back) {
-    // The focused widget may have gone or been covered (its panel closed, a dialog over it).
-    if (current && !Reachable(*current)) Focus(nullptr);
-    return;
-  }
   const std::vector<Candidate> all = Candidates(engine);
-  if (back) {
+  if (keys.back) {
     for (const Candidate& c : all)
       if (auto* b = dynamic_cast<Button*>(c.selectable);
           b && b->gameObject().GetComponent<NavigationBack>()) {

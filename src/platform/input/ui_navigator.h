@@ -57,6 +57,15 @@ class UiNavigator final : public EngineSystem {
 
  private:
   enum class Move { None, Up, Down, Left, Right, Next, Previous };
+  struct Keys {
+    Move move = Move::None;
+    bool submit = false;
+    bool back = false;
+  };
+  // A frame's navigation keys and buttons; the mouse; then what the keys do to the focus.
+  Keys ReadKeys() const;
+  void WatchMouse();
+  void Navigate(Engine& engine, const Keys& keys);
   void Focus(Selectable* s);
   void ShowFrame(Selectable* s);
   void HideFrame();
