@@ -285,15 +285,33 @@ std::size_t Align4(uint64_t n) {
   return static_cast<std::size_t>((n + 3) & ~uint64_t{3});
 }
 
-// Detour reads a tile's arrays at offsets computed from the counts in its header and follows the
-// indices inside them without checking any of it: every count and index is checked here, against
-// the tile's length and the arrays it points into, before Detour sees the tile.
-bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string& why) {
+// Where a tile's arrays start, in the order Detour lays them out after the header.
+struct TileArrays {
+  const unsigned char* verts;
+  const unsigned char* polys;
+  const unsigned char* details;
+  const unsigned char* detailVerts;
+  const unsigned char* detailTris;
+  const unsigned char* nodes;
+  const unsigned char* cons;
+};
+
+bool AllFinite(const unsigned char* p, int floats) {
+  for (int i = 0; i < floats; ++i) {
+    float f;
+    std::memcpy(&f, p + 4 * i, 4);
+    if (!std::isfinite(f)) return false;
+  }
+  return true;
+}
+
+// The header: its magic and version, its counts, and a length the counts account for exactly.
+bool CheckTileHeader(const std::vector<unsigned char>& tile, int maxPolys, dtMeshHeader& h,
+                     std::string& why) {
   if (tile.size() < sizeof(dtMeshHeader)) {
     why = "it is shorter than a tile header";
     return false;
   }
-  dtMeshHeader h;
   std::memcpy(&h, tile.data(), sizeof h);
   if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
     why = "it is not a tile of this version";
@@ -338,6 +356,10 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
           std::to_string(tile.size());
     return false;
   }
+  return true;
+}
+
+TileArrays LayOut(const std::vector<unsigned char>& tile, const dtMeshHeader& h) {
   std::size_t at = Align4(sizeof(dtMeshHeader));
   const unsigned char* base = tile.data();
   auto next = [&](uint64_t bytes) {
@@ -345,33 +367,23 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
     at += Align4(bytes);
     return p;
   };
-  const unsigned char* verts = next(uint64_t{12} * h.vertCount);
-  const unsigned char* polys = next(uint64_t{sizeof(dtPoly)} * h.polyCount);
+  TileArrays a;
+  a.verts = next(uint64_t{12} * h.vertCount);
+  a.polys = next(uint64_t{sizeof(dtPoly)} * h.polyCount);
   next(uint64_t{sizeof(dtLink)} * h.maxLinkCount);
-  const unsigned char* details = next(uint64_t{sizeof(dtPolyDetail)} * h.detailMeshCount);
-  const unsigned char* detailVerts = next(uint64_t{12} * h.detailVertCount);
-  const unsigned char* detailTris = next(uint64_t{4} * h.detailTriCount);
-  const unsigned char* nodes = next(uint64_t{sizeof(dtBVNode)} * h.bvNodeCount);
-  const unsigned char* cons = next(uint64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
+  a.details = next(uint64_t{sizeof(dtPolyDetail)} * h.detailMeshCount);
+  a.detailVerts = next(uint64_t{12} * h.detailVertCount);
+  a.detailTris = next(uint64_t{4} * h.detailTriCount);
+  a.nodes = next(uint64_t{sizeof(dtBVNode)} * h.bvNodeCount);
+  a.cons = next(uint64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
+  return a;
+}
 
-  auto finite = [](const unsigned char* p, int floats) {
-    for (int i = 0; i < floats; ++i) {
-      float f;
-      std::memcpy(&f, p + 4 * i, 4);
-      if (!std::isfinite(f)) return false;
-    }
-    return true;
-  };
-  if (!finite(verts, 3 * h.vertCount) || !finite(detailVerts, 3 * h.detailVertCount) ||
-      !std::isfinite(h.bvQuantFactor) ||
-      !finite(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
-      !finite(reinterpret_cast<const unsigned char*>(h.bmax), 3)) {
-    why = "it holds a coordinate that is not a number";
-    return false;
-  }
+// Each polygon's corners, neighbours and detail mesh name what the tile holds.
+bool CheckPolygons(const dtMeshHeader& h, const TileArrays& a, std::string& why) {
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly p;
-    std::memcpy(&p, polys + i * sizeof(dtPoly), sizeof p);
+    std::memcpy(&p, a.polys + i * sizeof(dtPoly), sizeof p);
     const std::string which = "its polygon " + std::to_string(i);
     const bool offMesh = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
     if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)) {
@@ -397,14 +409,14 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
       return false;
     }
     dtPolyDetail d;
-    std::memcpy(&d, details + i * sizeof(dtPolyDetail), sizeof d);
+    std::memcpy(&d, a.details + i * sizeof(dtPolyDetail), sizeof d);
     if (uint64_t{d.vertBase} + d.vertCount > uint64_t(h.detailVertCount) ||
         uint64_t{d.triBase} + d.triCount > uint64_t(h.detailTriCount)) {
       why = which + "'s detail mesh reaches past the detail arrays";
       return false;
     }
     for (int t = 0; t < d.triCount; ++t) {
-      const unsigned char* tri = detailTris + 4 * (uint64_t{d.triBase} + t);
+      const unsigned char* tri = a.detailTris + 4 * (uint64_t{d.triBase} + t);
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= p.vertCount + d.vertCount) {
           why = which + "'s detail triangle " + std::to_string(t) + " names a missing vertex";
@@ -412,9 +424,14 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
         }
     }
   }
+  return true;
+}
+
+// The bounding-volume tree and the off-mesh connections stay inside the tile.
+bool CheckTreeAndConnections(const dtMeshHeader& h, const TileArrays& a, std::string& why) {
   for (int i = 0; i < h.bvNodeCount; ++i) {
     dtBVNode n;
-    std::memcpy(&n, nodes + i * sizeof(dtBVNode), sizeof n);
+    std::memcpy(&n, a.nodes + i * sizeof(dtBVNode), sizeof n);
     // A leaf names a polygon; an inner node (negative) skips its subtree, within the tree.
     if (n.i >= 0 ? n.i >= h.polyCount : n.i < i - h.bvNodeCount) {
       why = "its bounding-volume node " + std::to_string(i) + " points outside the tile";
@@ -428,8 +445,8 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
   }
   for (int i = 0; i < h.offMeshConCount; ++i) {
     dtOffMeshConnection c;
-    std::memcpy(&c, cons + i * sizeof(dtOffMeshConnection), sizeof c);
-    if (c.poly >= h.polyCount || !finite(reinterpret_cast<const unsigned char*>(c.pos), 6) ||
+    std::memcpy(&c, a.cons + i * sizeof(dtOffMeshConnection), sizeof c);
+    if (c.poly >= h.polyCount || !AllFinite(reinterpret_cast<const unsigned char*>(c.pos), 6) ||
         !std::isfinite(c.rad)) {
       why = "its off-mesh connection " + std::to_string(i) + " names polygon " +
             std::to_string(c.poly) + " of " + std::to_string(h.polyCount);
@@ -437,6 +454,23 @@ bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string
     }
   }
   return true;
+}
+
+// Detour reads a tile's arrays at offsets computed from the counts in its header and follows the
+// indices inside them without checking any of it: every count and index is checked here, against
+// the tile's length and the arrays it points into, before Detour sees the tile.
+bool CheckTile(const std::vector<unsigned char>& tile, int maxPolys, std::string& why) {
+  dtMeshHeader h;
+  if (!CheckTileHeader(tile, maxPolys, h, why)) return false;
+  const TileArrays a = LayOut(tile, h);
+  if (!AllFinite(a.verts, 3 * h.vertCount) || !AllFinite(a.detailVerts, 3 * h.detailVertCount) ||
+      !std::isfinite(h.bvQuantFactor) ||
+      !AllFinite(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
+      !AllFinite(reinterpret_cast<const unsigned char*>(h.bmax), 3)) {
+    why = "it holds a coordinate that is not a number";
+    return false;
+  }
+  return CheckPolygons(h, a, why) && CheckTreeAndConnections(h, a, why);
 }
 
 }  // namespace
