@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -184,8 +185,8 @@ BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000)
 
 // A whole level played by the bot from the main menu, fresh install (the navigation meshes are
 // the shipped ones). Argument: the bot's run plan (autoplay.h): 0 and 10 the first and last
-// shooting levels, 11 to 20 the ten transport routes (the earlier ones count as done), 21 the
-// open world. Each is played 5 times; the medians are what to quote.
+// shooting levels, 11 the first transport route, 21 the open world. Each is played 5 times; the
+// medians are what to quote. BM_AutoplayTransportRoutes below plays every route.
 void BM_AutoplayLevel(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int plan = static_cast<int>(state.range(0));
@@ -238,8 +239,55 @@ void BM_AutoplayLevel(benchmark::State& state) {
 BENCHMARK(BM_AutoplayLevel)
     ->Arg(0)
     ->Arg(10)
-    ->DenseRange(11, 20)
+    ->Arg(11)
     ->Arg(21)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Every transport route, as a session plays them: from a fresh install the bot plays the first
+// route, and each end window's Next leads on to the following one, until the bot's cycle of
+// transport runs is over (the routes come round again once the scene's last is done). The
+// whole of it, menus and loads too, against the runs' real clock; 5 times.
+void BM_AutoplayTransportRoutes(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kFirstTransportPlan = 11;
+  constexpr int kRoutes = 10;  // the bot's transport runs in one cycle
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameRun run("MainMenu", "autoplay-routes", true);
+    InputState& input = run.engine().GetSystem<InputSystem>()->state();
+    AutoplayDef def;
+    def.seed = 1;
+    def.firstRun = kFirstTransportPlan;
+    def.runs = kRoutes;
+    Autoplay bot(run.engine(), input, run.app->output(), def);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    bot.Run();
+    const auto end = Clock::now();
+    state.PauseTiming();
+    double real = 0.0, game = 0.0;
+    std::set<int> routes;
+    for (const autoplay::RunSummary& s : bot.summaries()) {
+      if (s.mode != autoplay::PlayMode::Transport) state.SkipWithError("the bot left transport");
+      if (s.result != autoplay::RunResult::Complete) state.SkipWithError("a route not completed");
+      real += s.real;
+      game += s.game;
+      routes.insert(s.level);
+    }
+    if (state.error_occurred()) break;
+    const double wall = std::chrono::duration<double>(end - start).count();
+    state.counters["runs"] = static_cast<double>(bot.summaries().size());
+    state.counters["routes"] = static_cast<double>(routes.size());
+    state.counters["game_s"] = game;
+    state.counters["run_wall_s"] = wall;
+    state.counters["run_x_real"] = wall > 0.0 ? real / wall : 0.0;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AutoplayTransportRoutes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
