@@ -65,23 +65,12 @@ std::unique_ptr<SoundConfiguration> LoadSoundConfiguration(const std::string& na
   return config;
 }
 
-namespace {
-[[maybe_unused]] const bool kSoundConfigurationKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(SoundConfiguration);
-  kind.folder = "settings";
-  kind.extensions = {".json"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    // path is ROOT/settings/NAME.json, and NAME may have folders of its own.
-    std::filesystem::path root(path);
-    const auto segments = std::count(name.begin(), name.end(), '/') + 1;
-    for (int i = 0; i <= segments; ++i) root = root.parent_path();
-    return LoadSoundConfiguration(name, path, root.string(), error);
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(SoundConfiguration, "settings", ".json") {
+  // path is ROOT/settings/NAME.json, and NAME may have folders of its own.
+  std::filesystem::path root(path);
+  const auto segments = std::count(name.begin(), name.end(), '/') + 1;
+  for (int i = 0; i <= segments; ++i) root = root.parent_path();
+  return LoadSoundConfiguration(name, path, root.string(), error);
+}
 
 }  // namespace sb

@@ -385,19 +385,8 @@ std::unique_ptr<AnimationClip> LoadAnimationClip(const std::string& name, const 
   return ParseAnimationClip(name, text, error);
 }
 
-namespace {
-[[maybe_unused]] const bool kClipKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(AnimationClip);
-  kind.folder = "clips";
-  kind.extensions = {".json"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    return LoadAnimationClip(name, path, error);
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(AnimationClip, "clips", ".json") {
+  return LoadAnimationClip(name, path, error);
+}
 
 }  // namespace sb

@@ -174,19 +174,8 @@ std::unique_ptr<AudioClip> LoadAudioClip(const std::string& name, const std::str
                                      info.frequency, path);
 }
 
-namespace {
-[[maybe_unused]] const bool kClipKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(AudioClip);
-  kind.folder = "audio";
-  kind.extensions = {".wav"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    return LoadAudioClip(name, path, error);
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(AudioClip, "audio", ".wav") {
+  return LoadAudioClip(name, path, error);
+}
 
 }  // namespace sb

@@ -253,6 +253,21 @@ class AssetKinds {
   static std::vector<const AssetKind*> All();
 };
 
+// Registers the kind of data asset Type when its library loads, in a .cpp, as SB_REGISTER does
+// a component: the folder under assets/, then the file endings it tries, in order. The body
+// makes the asset from its file, null with a message in error on failure:
+//   SB_REGISTER_ASSET_KIND(Sprite, "textures", ".png") { return LoadSprite(name, path, error); }
+#define SB_REGISTER_ASSET_KIND(Type, folder, ...)                                                  \
+  static std::unique_ptr<::sb::Asset> sbLoadAsset_##Type(                                          \
+      const std::string& name, const std::string& path, std::string& error);                       \
+  [[maybe_unused]] static const bool sbAssetKindRegistered_##Type =                                \
+      (::sb::AssetKinds::Register(                                                                 \
+           ::sb::AssetKind{&typeid(Type), folder, {__VA_ARGS__}, &sbLoadAsset_##Type}),            \
+       true);                                                                                      \
+  static std::unique_ptr<::sb::Asset> sbLoadAsset_##Type([[maybe_unused]] const std::string& name, \
+                                                         [[maybe_unused]] const std::string& path, \
+                                                         [[maybe_unused]] std::string& error)
+
 // Calls a registered handler by name on the component of the named type on target, as a button
 // bound to it would. Returns false (and logs) when the type, handler or argument doesn't fit.
 bool InvokeHandler(GameObject& target, std::string_view componentType, std::string_view handler,

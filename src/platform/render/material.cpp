@@ -188,19 +188,8 @@ std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::strin
   return m;
 }
 
-namespace {
-[[maybe_unused]] const bool kMaterialKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(Material);
-  kind.folder = "materials";
-  kind.extensions = {".json"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    return LoadMaterial(name, path, error);
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(Material, "materials", ".json") {
+  return LoadMaterial(name, path, error);
+}
 
 }  // namespace sb

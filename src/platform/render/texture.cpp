@@ -308,25 +308,14 @@ Texture* FindOrLoadTexture(const std::string& name, const std::filesystem::path&
   return t;
 }
 
-namespace {
-[[maybe_unused]] const bool kTextureKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(Texture);
-  kind.folder = "textures";
-  kind.extensions = {".png", ".json"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    std::unique_ptr<Texture> t = LoadTexture(name, path, error);
-    // Materials that name the same file later take this one rather than loading it again.
-    if (t) {
-      Ref<Texture>& shared = SharedTextures()[TextureFileKey(path)];
-      if (!shared.Get()) shared = Ref<Texture>(*t);
-    }
-    return t;
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(Texture, "textures", ".png", ".json") {
+  std::unique_ptr<Texture> t = LoadTexture(name, path, error);
+  // Materials that name the same file later take this one rather than loading it again.
+  if (t) {
+    Ref<Texture>& shared = SharedTextures()[TextureFileKey(path)];
+    if (!shared.Get()) shared = Ref<Texture>(*t);
+  }
+  return t;
+}
 
 }  // namespace sb

@@ -46,19 +46,8 @@ std::unique_ptr<Sprite> LoadSprite(const std::string& name, const std::string& p
   return std::make_unique<Sprite>(name, width, height, path);
 }
 
-namespace {
-[[maybe_unused]] const bool kSpriteKindRegistered = [] {
-  AssetKind kind;
-  kind.type = &typeid(Sprite);
-  kind.folder = "textures";
-  kind.extensions = {".png"};
-  kind.load = [](const std::string& name, const std::string& path,
-                 std::string& error) -> std::unique_ptr<Asset> {
-    return LoadSprite(name, path, error);
-  };
-  AssetKinds::Register(std::move(kind));
-  return true;
-}();
-}  // namespace
+SB_REGISTER_ASSET_KIND(Sprite, "textures", ".png") {
+  return LoadSprite(name, path, error);
+}
 
 }  // namespace sb

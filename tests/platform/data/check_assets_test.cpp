@@ -15,20 +15,13 @@ class Tune : public Asset {
   using Asset::Asset;
 };
 
-const bool tuneKind = [] {
-  AssetKinds::Register(AssetKind{&typeid(Tune),
-                                 "tunes",
-                                 {".tune"},
-                                 [](const std::string& name, const std::string& path,
-                                    std::string& error) -> std::unique_ptr<Asset> {
-                                   if (std::filesystem::file_size(path) == 0) {
-                                     error = "the tune is empty";
-                                     return nullptr;
-                                   }
-                                   return std::make_unique<Tune>(name);
-                                 }});
-  return true;
-}();
+SB_REGISTER_ASSET_KIND(Tune, "tunes", ".tune") {
+  if (std::filesystem::file_size(path) == 0) {
+    error = "the tune is empty";
+    return nullptr;
+  }
+  return std::make_unique<Tune>(name);
+}
 
 using CheckAssetsTest = testing::DataTest;
 using ::testing::ElementsAre;

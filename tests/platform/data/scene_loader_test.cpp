@@ -32,25 +32,18 @@ int noteLoads = 0;
 // An asset type with no kind registered.
 class Orphan : public Asset {};
 
-const bool noteKind = [] {
-  AssetKinds::Register(AssetKind{&typeid(Note),
-                                 "notes",
-                                 {".txt"},
-                                 [](const std::string& name, const std::string& path,
-                                    std::string& error) -> std::unique_ptr<Asset> {
-                                   ++noteLoads;
-                                   std::string text;
-                                   std::ifstream(path) >> text;
-                                   if (text.rfind("bad", 0) == 0) {
-                                     error = "the note says bad";
-                                     return nullptr;
-                                   }
-                                   auto note = std::make_unique<Note>(name);
-                                   note->text = text;
-                                   return note;
-                                 }});
-  return true;
-}();
+SB_REGISTER_ASSET_KIND(Note, "notes", ".txt") {
+  ++noteLoads;
+  std::string text;
+  std::ifstream(path) >> text;
+  if (text.rfind("bad", 0) == 0) {
+    error = "the note says bad";
+    return nullptr;
+  }
+  auto note = std::make_unique<Note>(name);
+  note->text = text;
+  return note;
+}
 
 // A field of every codec kind.
 class Probe : public ComponentOf<Probe> {
