@@ -6,6 +6,10 @@
 //                                one Advance per iteration, 300 frames of 1/60 s into 10 s tweens
 //                                (the workload of bench/tweenjs/bench.mjs). Counter per_tween:
 //                                seconds.
+//   BM_BareLoopFloor/100000      the least that workload can cost here: the same targets, made
+//                                the same way, each written an eased float from a plain array of
+//                                records (no liveness check, no ease choice, no clocks). What no
+//                                tween engine on these targets gets under.
 //   BM_FloatTweenUpdateShared    the same with 100 tweens per target (1000 components of 100
 //                                floats): targets stay in cache, so it costs less
 //   BM_FloatTweenFrame/100000    the same through the whole frame loop (Engine::Step)
@@ -104,6 +108,34 @@ BENCHMARK(BM_FloatTweenUpdate)
     ->Arg(100000)
     ->Arg(10000)
     ->Arg(1000)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BareLoopFloor(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  Fixture f;
+  f.MakeHolders(count);
+  struct Record {
+    FloatHolder* target;
+    double position;
+    float invDuration, start, change;
+  };
+  std::vector<Record> records;
+  for (FloatHolder* h : f.holders) records.push_back({h, 0.0, 1.0f / kDuration, 0.0f, 1.0f});
+  for (auto _ : state) {
+    for (Record& r : records) {
+      r.position += kFrame;
+      const float t = static_cast<float>(r.position) * r.invDuration;
+      r.target->value = r.start + r.change * (t * (2.0f - t));  // OutQuad
+    }
+    benchmark::ClobberMemory();
+  }
+  PerTween(state, count);
+}
+BENCHMARK(BM_BareLoopFloor)
+    ->Arg(100000)
     ->Iterations(kFrames)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
