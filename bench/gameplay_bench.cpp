@@ -24,6 +24,7 @@
 #include "gameplay/spawn_controller.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "vocabulary/pref_keys.h"
 
@@ -81,8 +82,8 @@ void TimeFrames(benchmark::State& state, Engine& engine) {
 // Loads a gameplay scene at a chosen level and starts play past the objective, with a player
 // who can't die (the frames measured must stay frames of play, not of the fail window).
 GameplayController& StartLevel(GameRun& run, const std::string& scene, int level) {
-  PreferenceStore::Current().SetInt(pref_keys::kModeId, 0);
-  PreferenceStore::Current().SetInt(pref_keys::kSelectedLevel, level);
+  Services::prefs().SetInt(pref_keys::kModeId, 0);
+  Services::prefs().SetInt(pref_keys::kSelectedLevel, level);
   if (!run.engine().scenes().LoadSceneNow(scene)) throw std::runtime_error(scene + " load failed");
   run.engine().RunFrames(2, kFrame);
   GameplayController* controller = GameplayController::Instance();
@@ -196,9 +197,9 @@ void BM_AutoplayLevel(benchmark::State& state) {
     // Earlier levels count as done, so the lists open the chosen one.
     const autoplay::RunPlan chosen = autoplay::PlanRun(plan);
     if (chosen.mode == autoplay::PlayMode::Shooting)
-      PreferenceStore::Current().SetInt(pref_keys::kLevelShootingUnlocked, chosen.level);
+      Services::prefs().SetInt(pref_keys::kLevelShootingUnlocked, chosen.level);
     else if (chosen.mode == autoplay::PlayMode::Transport)
-      PreferenceStore::Current().SetInt(pref_keys::kLevelTransportUnlocked, chosen.level + 1);
+      Services::prefs().SetInt(pref_keys::kLevelTransportUnlocked, chosen.level + 1);
     InputState& input = run.engine().GetSystem<InputSystem>()->state();
     AutoplayDef def;
     def.seed = 1;

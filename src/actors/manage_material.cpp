@@ -4,6 +4,7 @@
 
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "vocabulary/pref_keys.h"
 
@@ -18,7 +19,7 @@ constexpr int kLastRobot = 5;
 template <class Set>
 void ApplySkin(const std::vector<Set>& sets, std::vector<Ref<Texture>> Set::*textures,
                const std::vector<Ref<Material>>& materials) {
-  const int robot = PreferenceStore::Current().GetInt(pref_keys::kSelectedRat, 0);
+  const int robot = Services::prefs().GetInt(pref_keys::kSelectedRat, 0);
   if (robot < kFirstRobot || robot > kLastRobot) return;
   const std::size_t set = static_cast<std::size_t>(robot - 1);
   if (set >= sets.size()) return;

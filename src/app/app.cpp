@@ -174,13 +174,13 @@ void App::InstallStore() {
     Log::Error("can't create the data directory " + options_.dataDir.string() + ": " +
                ec.message());
   installed_->store = std::make_unique<SqlitePreferenceStore>(options_.dataDir);
-  installed_->previousStore = PreferenceStore::Install(installed_->store.get());
+  installed_->previousStore = Services::Install(installed_->store.get());
 }
 
 void App::InstallClock() {
   const WallClockStart start = options_.now ? *options_.now : Clock::MachineNow();
   installed_->clock = std::make_unique<Clock>(start, [this] { return RunTime(); });
-  installed_->previousClock = Clock::Install(installed_->clock.get());
+  installed_->previousClock = Services::Install(installed_->clock.get());
 }
 
 void App::SeedRandom() {
@@ -222,7 +222,7 @@ void App::InstallBindings() {
     if (!bindings) Log::Error(error + "; the controls keep their built-in keys only");
   }
   if (!bindings) bindings = Bindings();
-  bindings->LoadOverrides(PreferenceStore::Current());
+  bindings->LoadOverrides(Services::prefs());
   InputState& input = engine_->GetSystem<InputSystem>()->state();
   auto& system = engine_->AddSystem<BindingsSystem>(std::move(*bindings), input);
   if (!window_) headlessPads_ = std::make_unique<SdlInput>(input);
@@ -248,10 +248,10 @@ void App::InstallSettings() {
         TouchControls::SetAlwaysShown(android || s.touchControls);
         if (audio) audio->SetKindVolumes(s.musicVolume, s.effectsVolume);
         FrameRateCounter::SetShown(s.showFps);
-        if (window && PlayerSettings::Saved(PreferenceStore::Current()))
+        if (window && PlayerSettings::Saved(Services::prefs()))
           window->ApplyPlayerScreen(s.fullscreen, s.windowSize);
       });
-  const PlayerSettings settings = PlayerSettings::Load(PreferenceStore::Current());
+  const PlayerSettings settings = PlayerSettings::Load(Services::prefs());
   // Said when the player changed anything, so a run shows what it started with.
   const PlayerSettings defaults;
   const bool changed = settings.musicVolume != defaults.musicVolume ||
@@ -424,9 +424,9 @@ void App::Shutdown() {
   Services::Install(s.previousDevice);
   s.device.reset();
   Services::Install(s.previousAppInfo);
-  Clock::Install(s.previousClock);
+  Services::Install(s.previousClock);
   s.clock.reset();
-  PreferenceStore::Install(s.previousStore);
+  Services::Install(s.previousStore);
   s.store.reset();
   Log::RemoveSink(logSink_.get());
   Log::SetConsoleEnabled(true);

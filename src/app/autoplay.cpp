@@ -17,6 +17,7 @@
 #include "platform/input/on_screen_controls.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "vocabulary/game_constant.h"
@@ -284,7 +285,7 @@ RunSummary Autoplay::PlayOne(int run) {
         levelStart = GameNow();
         levelRealStart = RealNow();
         if (def_.onLevelStart) def_.onLevelStart();
-        coinsAtStart = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0);
+        coinsAtStart = Services::prefs().GetInt(pref_keys::kCoins, 0);
         StartLevel(*controller);
       }
       s.level = controller->currentLevelID;
@@ -347,7 +348,7 @@ bool Autoplay::LevelOver(const GameplayController& controller, int coinsAtStart,
   const bool over = Active(model.UILevelComplete) || Active(model.UILevelFail);
   if (!over && s.game <= def_.levelGameSeconds) return false;
   // The pay is read from the saved coins once, when the level is over.
-  s.coins = PreferenceStore::Current().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
+  s.coins = Services::prefs().GetInt(pref_keys::kCoins, 0) - coinsAtStart;
   if (over) s.result = Active(model.UILevelComplete) ? RunResult::Complete : RunResult::Fail;
   if (s.result != RunResult::Complete) s.failure = HowItFailed(controller, s.kills);
   return true;

@@ -6,6 +6,7 @@
 #include "app/scene_reporter.h"
 #include "platform/data/registry.h"
 #include "platform/input/ui_navigator.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 
@@ -88,12 +89,12 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptCommandKind::SetPref:
       return SetPref(c);
     case ScriptCommandKind::DeletePref:
-      PreferenceStore::Current().DeleteKey(c.name);
+      Services::prefs().DeleteKey(c.name);
       return {};
     case ScriptCommandKind::Load:
       return Load(c.name);
     case ScriptCommandKind::DumpPrefs:
-      for (const std::string& l : DumpPrefLines(PreferenceStore::Current())) output_.Line(l);
+      for (const std::string& l : DumpPrefLines(Services::prefs())) output_.Line(l);
       return {};
     case ScriptCommandKind::DumpTime:
       output_.Line(DumpTimeLine(engine_.time()));
@@ -210,7 +211,7 @@ std::string ScriptRunner::Call(const ScriptCommand& c) {
 }
 
 std::string ScriptRunner::SetPref(const ScriptCommand& c) {
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   switch (KindOf(c.pref)) {
     case PrefKind::Int:
       store.SetInt(c.name, std::get<int32_t>(c.pref));

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/input/cursor.h"
 #include "platform/input/player_settings.h"
+#include "platform/services/services.h"
 #include "platform/ui/canvas.h"
 #include "vocabulary/identity.h"
 
@@ -36,7 +37,7 @@ std::string NoDisplayMessage(const std::string& why) {
 
 // "shiftbot-20261222-093000" in the game clock's local time.
 std::string TimestampName() {
-  const LocalTime now = Clock::Current().NowLocal();
+  const LocalTime now = Services::clock().NowLocal();
   const auto days = std::chrono::floor<std::chrono::days>(now);
   const std::chrono::year_month_day date(days);
   const std::chrono::hh_mm_ss time(std::chrono::floor<std::chrono::seconds>(now - days));

@@ -104,9 +104,9 @@ void GameplayController::OnEnemyDeath(GameObject* Enemy, const Vec3& hitPosition
 
   currentTargetKilled += 1;
   if (SpawnController* spawner = SpawnController::Instance()) spawner->currentInstancedEnemies -= 1;
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   {
-    DurableCommit commit;  // earned coins survive a power cut
+    DurableCommit commit(Services::prefs());  // earned coins survive a power cut
     store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kKillCoins);
   }
   coinsEarned += kKillCoins;

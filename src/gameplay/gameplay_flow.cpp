@@ -51,7 +51,7 @@ void HideFor(GameplayController& owner, const Ref<GameObject>& object, float sec
 }
 
 PreferenceStore& Store() {
-  return PreferenceStore::Current();
+  return Services::prefs();
 }
 
 std::string LevelNumber(int levelID) {
@@ -315,7 +315,7 @@ void GameplayController::LevelComplete() {
   PreferenceStore& store = Store();
   {
     // Earned coins are synced at once: a power cut must not take back a finished level's pay.
-    DurableCommit commit;
+    DurableCommit commit(Services::prefs());
     store.SetInt(pref_keys::kCoins, store.GetInt(pref_keys::kCoins, 0) + kCompletionCoins);
   }
   coinsEarned += kCompletionCoins;
@@ -351,7 +351,7 @@ void GameplayController::LevelComplete() {
 
   const int unlocked = store.GetInt(pref_keys::kLevelShootingUnlocked, 0);
   if (currentLevelID == unlocked) {
-    DurableCommit commit;
+    DurableCommit commit(Services::prefs());
     store.SetInt(pref_keys::kLevelShootingUnlocked, unlocked + 1);
     Log::Info("---------LEVEL COMPLETE ------ LevelShootingUnlocked ----- :" +
               std::to_string(unlocked + 1));

@@ -13,6 +13,7 @@
 #include "platform/input/ui_navigator.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/tween/shortcuts.h"
 #include "platform/tween/tween_engine.h"
@@ -41,7 +42,7 @@ constexpr float kPopScale = 1.15f;
 constexpr float kPopSeconds = 0.18f;
 
 bool Owned(int robot) {
-  return PreferenceStore::Current().GetInt(pref_keys::VehicleKey(robot), 0) == 1;
+  return Services::prefs().GetInt(pref_keys::VehicleKey(robot), 0) == 1;
 }
 
 // Entry robot - 1 of a designer list, or null when the list is short.
@@ -147,7 +148,7 @@ SB_REGISTER(BusSelection) {
 void BusSelection::OnEnable() {
   ShowScreenBanner();
   vehcileNumber = 1;
-  PreferenceStore::Current().SetInt(pref_keys::VehicleKey(1), 1);
+  Services::prefs().SetInt(pref_keys::VehicleKey(1), 1);
   SetLock();
 }
 
@@ -231,7 +232,7 @@ std::string BusSelection::Refusal(int n) const {
   const int* cost = EntryFor(prices, n);
   // A robot with no price in the scene cannot be bought: refuse it like any unaffordable one.
   if (!cost) return NameOf(n) + " is not for sale.";
-  if (PreferenceStore::Current().GetInt(pref_keys::VehicleKey(n), 0) != 0)
+  if (Services::prefs().GetInt(pref_keys::VehicleKey(n), 0) != 0)
     return "You already own " + NameOf(n) + ".";
   const int balance = Preferences::Instance().Coins();
   if (balance < *cost)
@@ -287,9 +288,9 @@ void BusSelection::Purchase(int n) {
   SetActiveIfSet(buyButton, false);
   {
     // The price and the robot in one synced commit: never the coins gone without the robot.
-    DurableCommit commit;
+    DurableCommit commit(Services::prefs());
     record.SetCoins(record.Coins() - cost);
-    PreferenceStore::Current().SetInt(pref_keys::VehicleKey(n), 1);
+    Services::prefs().SetInt(pref_keys::VehicleKey(n), 1);
   }
   Log::Info("Robot " + std::to_string(n) + " bought for " + std::to_string(cost) + " coins");
   SetLock();
@@ -323,7 +324,7 @@ void BusSelection::SelectVehicle() {
   SetActiveIfSet(Load_Screen, true);
   loadingBar_.BeginWait(Engine::Current().time().time(), kLoadDelaySeconds);
   StartCoroutine(WaitThenLoad());
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   if (store.GetInt(pref_keys::VehicleKey(n), 0) == 1) {
     store.SetInt(pref_keys::kSelectedRat, n);
     // The level picks the robot's forms by their 0-based index under "PLAYER_ID".
@@ -355,7 +356,7 @@ void BusSelection::LoadGameplay() {
   if (mode == GameConstant::ShootingMod) {
     scene = "GamePlay";
   } else if (mode == GameConstant::TransportMod) {
-    PreferenceStore::Current().SetInt(pref_keys::kSelectedLevel,
+    Services::prefs().SetInt(pref_keys::kSelectedLevel,
                                       GameManager::Instance().CurrentLevel);
     scene = "Level1";
   } else if (mode == GameConstant::FreeMod) {

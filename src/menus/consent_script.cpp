@@ -56,13 +56,13 @@ void ConsentScript::Start() {
   Transform* first = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
   dialog = Ref<GameObject>(first ? &first->gameObject() : nullptr);
   GameObject* shown = dialog.Get();
-  if (PreferenceStore::Current().GetInt(pref_keys::kConsentAccepted, 0) == 0) {
+  if (Services::prefs().GetInt(pref_keys::kConsentAccepted, 0) == 0) {
     if (shown) shown->SetActive(true);
     return;
   }
   answered_ = true;
   if (shown) shown->SetActive(false);
-  InitilizedSDKs(PreferenceStore::Current().GetInt(pref_keys::kConsentValue, 0) != 0);
+  InitilizedSDKs(Services::prefs().GetInt(pref_keys::kConsentValue, 0) != 0);
 }
 
 void ConsentScript::Yes() {
@@ -78,7 +78,7 @@ void ConsentScript::Answer(bool consent) {
   answered_ = true;
   // The answer is stored before the flag that says there is one, so an interrupted start can
   // never leave "accepted" standing with the opposite answer.
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   store.SetInt(pref_keys::kConsentValue, consent ? 1 : 0);
   store.SetInt(pref_keys::kConsentAccepted, 1);
   InitilizedSDKs(consent);

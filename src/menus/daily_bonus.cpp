@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/tween/shortcuts.h"
 #include "platform/ui/image.h"
@@ -124,7 +125,7 @@ Routine DailyBonus::StartTheProcess() {
   co_await WaitForSeconds{1.0f};
   if (Constants::GetDailyBonusDontShowAgain() != 1) co_return;
   Log::Info("fncjdnvfm");
-  if (!PreferenceStore::Current().HasKey(Constants::DAILY_BONUS_LAST_TIME)) {
+  if (!Services::prefs().HasKey(Constants::DAILY_BONUS_LAST_TIME)) {
     currentBonus = 0;
   } else {
     const TimeManagement* time = TimeManagement::instance.Get();
@@ -151,7 +152,7 @@ void DailyBonus::SetupBonus(int bonusNumber) {
 
 void DailyBonus::ResetDailyBonus() {
   Constants::SetDailyBonusNumber(0);
-  PreferenceStore::Current().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
+  Services::prefs().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
   Launch(StartTheProcess());
 }
 
@@ -188,19 +189,19 @@ void DailyBonus::GiveBonus(int bonusID) {
   const Bonus& b = dailyBonuses[bonusID];
   {
     // The reward and the claim in one synced commit: neither paid twice nor lost.
-    DurableCommit commit;
+    DurableCommit commit(Services::prefs());
     if (b.bonusType == BonusType::Coins) {
       Preferences& record = Preferences::Instance();
       record.SetCoins(AddCoins(record.Coins(), b.integer));
     } else {
-      PreferenceStore::Current().SetInt(pref_keys::VehicleKey(b.integer), 1);
+      Services::prefs().SetInt(pref_keys::VehicleKey(b.integer), 1);
     }
     Constants::SetDailyBonusDontShowAgain(0);
-    Constants::SetDailyBonusLastTime(std::to_string(PackLocalDate(Clock::Current().NowUtc())));
+    Constants::SetDailyBonusLastTime(std::to_string(PackLocalDate(Services::clock().NowUtc())));
     if (bonusID + 1 < count)
       Constants::SetDailyBonusNumber(bonusID + 1);
     else
-      PreferenceStore::Current().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
+      Services::prefs().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
   }
   if (b.bonusType == BonusType::Coins) RefreshMainMenuCoins();
   if (Button* button = b.bonusButton.Get()) button->interactable = false;

@@ -106,11 +106,11 @@ void LevelSelect::Update() {
 
 void LevelSelect::LevelStatus() {
   EnableUpTo(LevelTransportButtons,
-             PreferenceStore::Current().GetInt(pref_keys::kLevelTransportUnlocked, 0));
+             Services::prefs().GetInt(pref_keys::kLevelTransportUnlocked, 0));
 }
 
 void LevelSelect::LevelShootingStatus() {
-  const int unlocked = PreferenceStore::Current().GetInt(pref_keys::kLevelShootingUnlocked, 0);
+  const int unlocked = Services::prefs().GetInt(pref_keys::kLevelShootingUnlocked, 0);
   Log::Info("LEVEL SCENE ------  LevelShootingUnlocked---- : " + std::to_string(unlocked));
   EnableUpTo(LevelShootingButtons, unlocked);
 }
@@ -145,7 +145,7 @@ void LevelSelect::PlayLevelFreeMod() {
 }
 
 void LevelSelect::PlayMy() {
-  PreferenceStore::Current().SetInt(pref_keys::kSelectedLevel, number);
+  Services::prefs().SetInt(pref_keys::kSelectedLevel, number);
   SetActiveIfSet(Load_Screen, true);
   loadingBar_.BeginWait(Engine::Current().time().time(), kLoadDelaySeconds);
   StartCoroutine(WaitThenLoad());

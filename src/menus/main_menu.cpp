@@ -66,7 +66,7 @@ void MainMenu::Start() {
   Services::analytics().DesignEvent("MainMenu_Screen");
   GameTime().SetTimeScale(1.0f);
   SetAudioListenerPaused(false);
-  if (PreferenceStore::Current().GetInt(pref_keys::kWelcomeBonus, 0) == 0) {
+  if (Services::prefs().GetInt(pref_keys::kWelcomeBonus, 0) == 0) {
     SetActive(menuScreen, false);
     SetActive(welcomeBonus, true);
   }
@@ -99,7 +99,7 @@ void MainMenu::YesExit() {
 void MainMenu::WelcomeBonusOff() {
   // Paid once per saved state: a second press while the first is counting, or after it paid,
   // would otherwise pay again.
-  if (welcomePending_ || PreferenceStore::Current().GetInt(pref_keys::kWelcomeBonus, 0) != 0)
+  if (welcomePending_ || Services::prefs().GetInt(pref_keys::kWelcomeBonus, 0) != 0)
     return;
   welcomePending_ = true;
   StartCoroutine(WelcomeRoutine());
@@ -110,8 +110,8 @@ Routine MainMenu::WelcomeRoutine() {
   co_await WaitForSecondsRealtime{kWelcomeDelaySeconds};
   Preferences& record = Preferences::Instance();
   {
-    DurableCommit commit;  // paid once: the flag and the coins together
-    PreferenceStore::Current().SetInt(pref_keys::kWelcomeBonus, 1);
+    DurableCommit commit(Services::prefs());  // paid once: the flag and the coins together
+    Services::prefs().SetInt(pref_keys::kWelcomeBonus, 1);
     record.SetCoins(AddCoins(record.Coins(), kWelcomeBonusCoins));
   }
   SetActive(welcomeBonus, false);

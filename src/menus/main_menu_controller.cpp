@@ -100,7 +100,7 @@ void MainMenuController::SetQuality() {
 void MainMenuController::UpdateCoinUI() {
   MainMenuModel* m = model();
   if (Text* label = m ? m->coinText.Get() : nullptr)
-    label->text = std::to_string(PreferenceStore::Current().GetInt(pref_keys::kCoins, 0));
+    label->text = std::to_string(Services::prefs().GetInt(pref_keys::kCoins, 0));
 }
 
 void MainMenuController::RefreshCoinText() {
@@ -126,7 +126,7 @@ void MainMenuController::Play() {
 void MainMenuController::InitializeLevelSelection() {
   MainMenuModel* m = model();
   if (!m) return;
-  const int unlocked = PreferenceStore::Current().GetInt(pref_keys::kUnlockedLevels, 1);
+  const int unlocked = Services::prefs().GetInt(pref_keys::kUnlockedLevels, 1);
   const int count = static_cast<int>(m->levelCards.size());
   for (int i = 0; i < count; ++i)
     if (Button* card = m->levelCards[i].Get()) card->interactable = i < unlocked;
@@ -147,7 +147,7 @@ void MainMenuController::BackToMainMenu() {
 
 void MainMenuController::SelectLevel(int index) {
   PlayClick();
-  PreferenceStore::Current().SetInt(pref_keys::kLevelId, index);
+  Services::prefs().SetInt(pref_keys::kLevelId, index);
   if (MainMenuModel* m = model()) SetActive(m->UILoadingScreen, true);
   tween::DelayedCall(*this, kLoadDelaySeconds, tween::Bind(*this, &MainMenuController::LoadScene));
   AdsUtility::showAd(5);

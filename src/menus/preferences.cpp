@@ -1,5 +1,6 @@
 #include "menus/preferences.h"
 
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "vocabulary/pref_keys.h"
 
@@ -28,7 +29,7 @@ void Preferences::ResetInstanceForTests() {
 }
 
 void Preferences::Load() {
-  const PreferenceStore& store = PreferenceStore::Current();
+  const PreferenceStore& store = Services::prefs();
   _isRate = store.GetInt(pref_keys::kIsRate, 0);
   _level = store.GetInt(pref_keys::kLevel, 1);
   _coins = store.GetInt(pref_keys::kCoins, 0);
@@ -37,7 +38,7 @@ void Preferences::Load() {
 }
 
 void Preferences::Save() {
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   store.SetInt(pref_keys::kIsRate, _isRate);
   store.SetInt(pref_keys::kLevel, _level);
   store.SetInt(pref_keys::kCoins, _coins);
@@ -47,7 +48,7 @@ void Preferences::Save() {
 }
 
 void Preferences::Reset() {
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   store.DeleteAll();
   store.Save();
   Load();

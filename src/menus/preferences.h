@@ -8,7 +8,7 @@
 // The properties Level, Coins, RateUs, isRate and Score are the methods Level() / SetLevel(),
 // Coins() / SetCoins(), RateUs() / SetRateUs(), isRate() / SetIsRate(), Score() / SetScore().
 // A setter stores the field and then saves all five fields, flushing the store.
-// The record uses whichever store is current at the time (PreferenceStore::Current()).
+// The record uses whichever store is current at the time (Services::prefs()).
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/input/player_settings.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
@@ -145,7 +146,7 @@ void SettingsMenu::NextWindowSize() {
 }
 
 void SettingsMenu::Refresh() {
-  const PlayerSettings s = PlayerSettings::Load(PreferenceStore::Current());
+  const PlayerSettings s = PlayerSettings::Load(Services::prefs());
   music_ = s.musicVolume;
   effects_ = s.effectsVolume;
   sensitivity_ = s.mouseSensitivity;
@@ -232,7 +233,7 @@ void ControlsMenu::Change(int row) {
 void ControlsMenu::ResetAll() {
   BindingsSystem* controls = Controls();
   if (!controls) return;
-  controls->bindings().ResetAll(PreferenceStore::Current());
+  controls->bindings().ResetAll(Services::prefs());
   controls->Apply();
   waiting_ = -1;
   Say(statusText, "Back to the default controls.");
@@ -248,7 +249,7 @@ void ControlsMenu::Update() {
     if (!Input::GetButtonDown(PadButtonInputName(pad))) continue;
     const ActionBinding action = controls->bindings().actions()[waiting_];
     waiting_ = -1;
-    controls->bindings().Rebind(action.name, action.keys, {pad}, PreferenceStore::Current());
+    controls->bindings().Rebind(action.name, action.keys, {pad}, Services::prefs());
     controls->Apply();
     Say(statusText, action.label + ": " + std::string(PadButtonName(pad)));
     Rebuild();
@@ -265,7 +266,7 @@ void ControlsMenu::Update() {
     }
     std::vector<Key> keys;
     if (key != Key::Backspace) keys.push_back(key);
-    controls->bindings().Rebind(action.name, keys, action.pads, PreferenceStore::Current());
+    controls->bindings().Rebind(action.name, keys, action.pads, Services::prefs());
     controls->Apply();
     Say(statusText,
         action.label + ": " + (keys.empty() ? std::string("no key") : std::string(name)));

@@ -4,6 +4,7 @@
 #include "platform/core/game_object.h"
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "vocabulary/pref_keys.h"
 
@@ -16,7 +17,7 @@ SB_REGISTER(Volume) {
 }
 
 void Volume::Start() {
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   store.SetFloat(pref_keys::kMusic, kDefaultVolume);
   store.SetFloat(pref_keys::kSound, kDefaultVolume);
   SetVolumeMusic();
@@ -27,7 +28,7 @@ void Volume::SetVolumeMusic() {
   if (!source) return;
   // The player's music volume applies to it on top (a setting of its own, not "Music").
   if (music) source->SetMusic(true);
-  const PreferenceStore& store = PreferenceStore::Current();
+  const PreferenceStore& store = Services::prefs();
   if (music)
     source->SetVolume(store.GetFloat(pref_keys::kMusic, 0.0f));
   else if (sound)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "vocabulary/pref_keys.h"
 
@@ -18,22 +19,22 @@ const std::string Constants::DAILY_BONUS_NUMBER{pref_keys::kDailyBonusNumber};
 const std::string Constants::DAILY_BONUS_LAST_TIME{pref_keys::kDailyBonusLastTime};
 
 void Constants::SetDailyBonusDontShowAgain(int value) {
-  PreferenceStore::Current().SetInt(DAILY_BONUS_DONT_SHOW_AGAIN, value);
+  Services::prefs().SetInt(DAILY_BONUS_DONT_SHOW_AGAIN, value);
 }
 int Constants::GetDailyBonusDontShowAgain() {
-  return PreferenceStore::Current().GetInt(DAILY_BONUS_DONT_SHOW_AGAIN, 1);
+  return Services::prefs().GetInt(DAILY_BONUS_DONT_SHOW_AGAIN, 1);
 }
 void Constants::SetDailyBonusNumber(int value) {
-  PreferenceStore::Current().SetInt(DAILY_BONUS_NUMBER, value);
+  Services::prefs().SetInt(DAILY_BONUS_NUMBER, value);
 }
 int Constants::GetDailyBonusNumber() {
-  return PreferenceStore::Current().GetInt(DAILY_BONUS_NUMBER, 0);
+  return Services::prefs().GetInt(DAILY_BONUS_NUMBER, 0);
 }
 void Constants::SetDailyBonusLastTime(const std::string& value) {
-  PreferenceStore::Current().SetString(DAILY_BONUS_LAST_TIME, value);
+  Services::prefs().SetString(DAILY_BONUS_LAST_TIME, value);
 }
 std::string Constants::GetDailyBonusLastTime() {
-  return PreferenceStore::Current().GetString(DAILY_BONUS_LAST_TIME, "");
+  return Services::prefs().GetString(DAILY_BONUS_LAST_TIME, "");
 }
 
 std::int64_t PackLocalDate(UtcTime utc) {

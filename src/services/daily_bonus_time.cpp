@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/data/field_codecs.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "services/daily_bonus_constants.h"
 
@@ -33,7 +34,7 @@ std::string Describe(const TimeManagement& t) {
 }
 
 std::string NowPacked() {
-  return std::to_string(PackLocalDate(Clock::Current().NowUtc()));
+  return std::to_string(PackLocalDate(Services::clock().NowUtc()));
 }
 
 }  // namespace
@@ -56,10 +57,10 @@ void TimeManagement::Awake() {
 }
 
 void TimeManagement::GetTheTimeDifference() {
-  Clock& clock = Clock::Current();
+  Clock& clock = Services::clock();
   currentDate = clock.NowLocal();
   std::int64_t lastClaim = 0;
-  if (PreferenceStore::Current().HasKey(Constants::DAILY_BONUS_LAST_TIME)) {
+  if (Services::prefs().HasKey(Constants::DAILY_BONUS_LAST_TIME)) {
     const std::string text = Constants::GetDailyBonusLastTime();
     const auto parsed = ParsePackedDate(text);
     if (!parsed) {
@@ -67,7 +68,7 @@ void TimeManagement::GetTheTimeDifference() {
       Log::Error("daily bonus: the saved last-claim time " + QuoteText(text) + " (" +
                  Constants::DAILY_BONUS_LAST_TIME +
                  ") is not a packed date; the bonus sequence starts again");
-      PreferenceStore::Current().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
+      Services::prefs().DeleteKey(Constants::DAILY_BONUS_LAST_TIME);
       Constants::SetDailyBonusNumber(0);
       Constants::SetDailyBonusDontShowAgain(1);
       return;

@@ -65,7 +65,7 @@ NotificationRecord DailyNotification::BuildRecord() const {
   r.largeIcon = "app_icon";
   r.executeMode = NotificationExecuteMode::Inexact;
   r.importance = NotificationImportance::Max;
-  r.callbackData = "notification created at " + DefaultLocalText(Clock::Current().NowLocal());
+  r.callbackData = "notification created at " + DefaultLocalText(Services::clock().NowLocal());
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/kits/minimap/minimap.h"
 #include "platform/nav/nav_fixture.h"
 #include "platform/physics/physics_world.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/tween/tween_engine.h"
 
@@ -24,7 +25,7 @@ namespace sb::testing {
 class EnemyTest : public NavTest {
  protected:
   EnemyTest() : sound(std::make_unique<AudioClip>("shot", 0.2f)) {
-    previousStore_ = PreferenceStore::Install(&store);
+    previousStore_ = Services::Install(&store);
     engine.AddSystem<PhysicsWorld>();
     engine.AddSystem<TweenEngine>();
     Ground(200.0f);
@@ -41,7 +42,7 @@ class EnemyTest : public NavTest {
   }
   ~EnemyTest() override {
     engine.scenes().UnloadAll();
-    PreferenceStore::Install(previousStore_);
+    Services::Install(previousStore_);
   }
 
   Patrol& Enemy(const std::string& name, const Vec3& at, EnemyType type = EnemyType::Melee) {

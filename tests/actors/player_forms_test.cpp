@@ -17,6 +17,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/tween/tween_engine.h"
 #include "testing/engine_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(PlayerHealthTest, PassesEachHitOnUntilHpRunsOut) {
 
 class ManageMaterialTest : public testing::EngineTest {
  protected:
-  ManageMaterialTest() : previous_(PreferenceStore::Install(&store)) {
+  ManageMaterialTest() : previous_(Services::Install(&store)) {
     GameObject& object = Create("Skins");
     object.SetActive(false);
     manager = &object.AddComponent<ManageMaterial>();
@@ -80,7 +81,7 @@ class ManageMaterialTest : public testing::EngineTest {
       manager->smallroboMaterial.push_back({std::move(t)});
     });
   }
-  ~ManageMaterialTest() override { PreferenceStore::Install(previous_); }
+  ~ManageMaterialTest() override { Services::Install(previous_); }
 
   template <class Add>
   void Fill(const std::string& kind, std::vector<Ref<Material>>& slots, Add add) {

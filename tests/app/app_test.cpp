@@ -7,6 +7,7 @@
 #include "platform/data/field_codecs.h"
 #include "platform/input/input.h"
 #include "platform/services/local_notifications.h"
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -295,10 +296,10 @@ TEST_F(AppTest, QuitEndsTheScriptWithStatusZero) {
 }
 
 TEST_F(AppTest, TheLogAndServicesGoBackToHowTheyWereAfterARun) {
-  PreferenceStore* before = PreferenceStore::Install(nullptr);
-  PreferenceStore::Install(before);
+  PreferenceStore* before = Services::Uninstall<PreferenceStore>();
+  Services::Install(before);
   EXPECT_EQ(Run("frames 1\n"), 0);
-  EXPECT_EQ(PreferenceStore::Install(before), before);
+  EXPECT_EQ(Services::Install(before), before);
   EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
 }
 

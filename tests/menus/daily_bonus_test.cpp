@@ -9,6 +9,7 @@
 #include "menus/preferences.h"
 #include "platform/clock/clock.h"
 #include "platform/core/game_object.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/image.h"
@@ -65,10 +66,10 @@ class DailyBonusTest : public testing::EngineTest {
   static constexpr const char* kNow = "2026-12-22T09:30:00+01:00";
 
   DailyBonusTest()
-      : previousStore_(PreferenceStore::Install(&store)),
+      : previousStore_(Services::Install(&store)),
         start_(*ParseIsoDateTime(kNow, error_)),
         clock_(start_, [this] { return engine.time().unscaledTimeAsDouble(); }),
-        previousClock_(Clock::Install(&clock_)) {
+        previousClock_(Services::Install(&clock_)) {
     engine.AddSystem<TweenEngine>();
     Preferences::ResetInstanceForTests();
     DailyBonus::gamestart = false;
@@ -76,8 +77,8 @@ class DailyBonusTest : public testing::EngineTest {
   ~DailyBonusTest() override {
     DailyBonus::gamestart = false;
     Preferences::ResetInstanceForTests();
-    Clock::Install(previousClock_);
-    PreferenceStore::Install(previousStore_);
+    Services::Install(previousClock_);
+    Services::Install(previousStore_);
   }
 
   // The saved state a claim `hoursAgo` before now left: flag 0, number n, last time.
@@ -235,7 +236,7 @@ TEST_F(DailyBonusTest, ACoinBonusPaysSavesTheClaimAndClosesThePanel) {
   EXPECT_FALSE(ButtonOf(0).interactable);
   EXPECT_EQ(store.GetInt(kFlag, -1), 0);
   EXPECT_EQ(store.GetInt(kNumber, -1), 1);
-  EXPECT_EQ(store.GetString(kLastTime), std::to_string(PackLocalDate(Clock::Current().NowUtc())));
+  EXPECT_EQ(store.GetString(kLastTime), std::to_string(PackLocalDate(Services::clock().NowUtc())));
   EXPECT_FALSE(Panel().activeSelf());
   // The reward and the claim that took it survive a power cut together.
   EXPECT_EQ(store.IntAfterPowerCut("COINS"), 600);

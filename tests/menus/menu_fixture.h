@@ -27,7 +27,7 @@ class MenuTest : public EngineTest {
  protected:
   MenuTest() : urls(UrlOpenerDef{UrlMode::Report}), analytics(DefaultAnalyticsDef("")) {
     engine.AddSystem<TweenEngine>();
-    PreferenceStore::Install(&store);
+    Services::Install(&store);
     Preferences::ResetInstanceForTests();
     AdsUtility::ResetStateForTests();
     ApplicationQuit::ResetForTests();
@@ -39,7 +39,7 @@ class MenuTest : public EngineTest {
     analytics.WaitForDependencyCheck();
     AdsUtility::ResetStateForTests();
     Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(nullptr);
+    Services::Uninstall<PreferenceStore>();
   }
 
   bool HasLog(const std::string& text) const {

@@ -7,6 +7,7 @@
 
 #include "menus/every_pref_key.h"
 #include "platform/core/log.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/store/sqlite_preference_store.h"
 #include "testing/temp_dir.h"
@@ -46,12 +47,12 @@ const std::pair<const char*, int> kRecordKeysAndDefaults[] = {
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  PreferencesTest() : previous_(PreferenceStore::Install(&store)) {
+  PreferencesTest() : previous_(Services::Install(&store)) {
     Preferences::ResetInstanceForTests();
   }
   ~PreferencesTest() override {
     Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previous_);
+    Services::Install(previous_);
   }
 
   RecordingStore store;
@@ -131,7 +132,7 @@ TEST_F(PreferencesTest, EachSetterStoresItsFieldThenSavesAllFiveAndFlushes) {
 TEST_F(PreferencesTest, CoinsWrittenStraightToTheStoreAreSeenAndNotOverwritten) {
   Preferences::Instance().SetCoins(500);
 
-  PreferenceStore& direct = PreferenceStore::Current();
+  PreferenceStore& direct = Services::prefs();
   direct.SetInt(pref_keys::kCoins, direct.GetInt(pref_keys::kCoins) + 1000);
   for (int kill = 0; kill < 3; ++kill) {
     direct.SetInt(pref_keys::kCoins, direct.GetInt(pref_keys::kCoins) + 10);
@@ -174,22 +175,22 @@ TEST(PreferencesOnFile, TheRecordOutlivesTheProcessAndResetOutlivesItToo) {
   testing::TempDir dir;
   auto withStore = [&](auto&& body) {
     SqlitePreferenceStore file(dir.path());
-    PreferenceStore* const previous = PreferenceStore::Install(&file);
+    PreferenceStore* const previous = Services::Install(&file);
     Preferences::ResetInstanceForTests();
     body(Preferences::Instance());
     Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previous);
+    Services::Install(previous);
   };
   withStore([](Preferences& record) { record.SetCoins(1530); });
   withStore([](Preferences& record) {
     EXPECT_EQ(record.Coins(), 1530);
     EXPECT_EQ(record.Level(), 1);
-    PreferenceStore::Current().SetInt(pref_keys::kConsentAccepted, 1);
+    Services::prefs().SetInt(pref_keys::kConsentAccepted, 1);
     record.Reset();
   });
   withStore([](Preferences& record) {
     EXPECT_EQ(record.Coins(), 0);
-    EXPECT_TRUE(PreferenceStore::Current().Entries().empty());
+    EXPECT_TRUE(Services::prefs().Entries().empty());
   });
   Log::SetConsoleEnabled(true);
 }

@@ -53,7 +53,7 @@ class ScriptProbe final : public ComponentOf<ScriptProbe> {
   void DesignEvent(const std::string& name) { Services::analytics().DesignEvent(name); }
   void OpenUrl(const std::string& address) { Services::urls().Open(address); }
   void LogClock() {
-    const Clock& clock = Clock::Current();
+    const Clock& clock = Services::clock();
     Log::Info("clock " + FormatIsoDateTime({clock.NowUtc(), clock.UtcOffset()}));
   }
   void LogDevice() {

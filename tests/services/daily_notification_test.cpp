@@ -28,12 +28,12 @@ class DailyNotificationTest : public testing::EngineTest {
   DailyNotificationTest()
       : clock_(Start("2026-12-21T18:00:00+01:00"),
                [this] { return extra_ + engine.time().unscaledTimeAsDouble(); }),
-        previousClock_(Clock::Install(&clock_)) {
+        previousClock_(Services::Install(&clock_)) {
     Open();
   }
   ~DailyNotificationTest() override {
     Services::Install(previousService_);
-    Clock::Install(previousClock_);
+    Services::Install(previousClock_);
   }
   static WallClockStart Start(const char* iso) {
     std::string error;

@@ -4,6 +4,7 @@
 // Header only, so that the testing library needs none of the game's modules.
 
 #include "menus/preferences.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "services/ads_utility.h"
 
@@ -11,14 +12,14 @@ namespace sb::testing {
 
 class FreshPlayerState {
  public:
-  FreshPlayerState() : previous_(PreferenceStore::Install(&store)) {
+  FreshPlayerState() : previous_(Services::Install(&store)) {
     Preferences::ResetInstanceForTests();
     AdsUtility::ResetStateForTests();
   }
   ~FreshPlayerState() {
     AdsUtility::ResetStateForTests();
     Preferences::ResetInstanceForTests();
-    PreferenceStore::Install(previous_);
+    Services::Install(previous_);
   }
   FreshPlayerState(const FreshPlayerState&) = delete;
   FreshPlayerState& operator=(const FreshPlayerState&) = delete;

@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::chrono;
 
-Clock* installed = nullptr;
-
 // Reads exactly `width` digits at pos; false if any is not a digit.
 bool Digits(std::string_view text, std::size_t pos, std::size_t width, int& value) {
   if (pos + width > text.size()) return false;
@@ -137,26 +135,6 @@ UtcTime Clock::NowUtc() const {
 
 LocalTime Clock::NowLocal() const {
   return LocalTime{(NowUtc() + start_.utcOffset).time_since_epoch()};
-}
-
-Clock* Clock::Install(Clock* clock) {
-  Clock* previous = installed;
-  installed = clock;
-  return previous;
-}
-
-Clock& Clock::Current() {
-  if (!installed) {
-    static auto* fallback = [] {
-      const auto started = steady_clock::now();
-      return new Clock(MachineNow(), [started] {
-        return duration<double>(steady_clock::now() - started).count();
-      });
-    }();
-    installed = fallback;
-    Log::Warning("no clock was installed; using the machine's clock");
-  }
-  return *installed;
 }
 
 }  // namespace sb

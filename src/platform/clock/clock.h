@@ -4,8 +4,9 @@
 // afterwards (the virtual clock in a headless run), so a scripted run sees days go by exactly
 // as its frames say.
 //
-// One clock is current per process, installed by the application and replaced by tests. If
-// none is installed, Current() installs one on the machine's time and logs a warning.
+// One clock is current per process, installed in the service locator (Services::Install,
+// Services::clock()) by the application and replaced by tests. With none installed, clock()
+// hands out one on the machine's time and logs a warning.
 
 #include <chrono>
 #include <functional>
@@ -38,10 +39,6 @@ class Clock {
   UtcTime NowUtc() const;
   std::chrono::seconds UtcOffset() const { return start_.utcOffset; }
   LocalTime NowLocal() const;
-
-  // Not owned; returns the previous one. Install(nullptr) uninstalls.
-  static Clock* Install(Clock* clock);
-  static Clock& Current();
 
  private:
   WallClockStart start_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/services/services.h"
 #include "platform/store/preference_store.h"
 
 namespace sb {
@@ -73,7 +74,7 @@ PlayerSettings::Applier PlayerSettings::SetApplier(Applier applier) {
 }
 
 void PlayerSettings::Change(const std::function<void(PlayerSettings&)>& change) {
-  PreferenceStore& store = PreferenceStore::Current();
+  PreferenceStore& store = Services::prefs();
   PlayerSettings s = Load(store);
   change(s);
   s.Save(store);

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "platform/core/log.h"
+#include "platform/store/memory_preference_store.h"
 
 namespace sb {
 namespace {
@@ -13,6 +16,8 @@ UrlOpener* installedUrls = nullptr;
 Device* installedDevice = nullptr;
 AppInfo* installedApp = nullptr;
 LocalNotifications* installedNotifications = nullptr;
+PreferenceStore* installedPrefs = nullptr;
+Clock* installedClock = nullptr;
 
 template <class T>
 T* Swap(T*& slot, T* service) {
@@ -50,6 +55,12 @@ AppInfo* Services::Install(AppInfo* info) {
 }
 LocalNotifications* Services::Install(LocalNotifications* service) {
   return Swap(installedNotifications, service);
+}
+PreferenceStore* Services::Install(PreferenceStore* store) {
+  return Swap(installedPrefs, store);
+}
+Clock* Services::Install(Clock* clock) {
+  return Swap(installedClock, clock);
 }
 
 AdService& Services::ads() {
@@ -96,6 +107,34 @@ LocalNotifications& Services::notifications() {
   static LocalNotifications standIn{LocalNotifications::StandIn{}};
   WarnOnce(warned, "local-notification service");
   return standIn;
+}
+
+PreferenceStore& Services::prefs() {
+  if (installedPrefs) return *installedPrefs;
+  static bool warned = false;
+  static auto* standIn = new MemoryPreferenceStore();  // lives until exit
+  if (!warned) {
+    warned = true;
+    Log::Warning(
+        "prefs: no preference store installed; using one in memory, nothing will be saved");
+  }
+  return *standIn;
+}
+
+Clock& Services::clock() {
+  if (installedClock) return *installedClock;
+  static bool warned = false;
+  static auto* standIn = [] {
+    const auto started = std::chrono::steady_clock::now();
+    return new Clock(Clock::MachineNow(), [started] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    });
+  }();
+  if (!warned) {
+    warned = true;
+    Log::Warning("no clock was installed; using the machine's clock");
+  }
+  return *standIn;
 }
 
 }  // namespace sb

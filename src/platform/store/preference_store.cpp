@@ -6,13 +6,6 @@
 namespace sb {
 namespace {
 
-PreferenceStore* installed = nullptr;
-
-PreferenceStore& FallbackStore() {
-  static PreferenceStore* fallback = new MemoryPreferenceStore();  // lives until exit
-  return *fallback;
-}
-
 template <class T>
 T ReadAs(const std::optional<PrefValue>& value, T defaultValue) {
   if (!value) return defaultValue;
@@ -55,21 +48,6 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   Write(key, std::string(value));
-}
-
-PreferenceStore* PreferenceStore::Install(PreferenceStore* store) {
-  PreferenceStore* const previous = installed;
-  installed = store;
-  return previous;
-}
-
-PreferenceStore& PreferenceStore::Current() {
-  if (installed == nullptr) {
-    Log::Warning(
-        "prefs: no preference store installed; using one in memory, nothing will be saved");
-    installed = &FallbackStore();
-  }
-  return *installed;
 }
 
 }  // namespace sb

@@ -4,11 +4,10 @@
 // A read of a missing key, or of a key that holds another kind, yields the default given with
 // the read. The store reports no errors to its callers: problems go to the log.
 //
-// One store is current per process. The application installs it at start-up and tests
-// replace it; nothing is created on first touch, except this: if nothing is installed,
-// Current() installs a process-lifetime in-memory store and logs one warning, so a missing
-// install loses the session's values but never crashes. The locator is a plain global and,
-// like the rest of the engine, main-thread only.
+// One store is current per process, installed in the service locator (Services::Install,
+// Services::prefs() in platform/services/services.h) by the application and replaced by
+// tests. With none installed, prefs() hands out one in memory and logs one warning, so a
+// missing install loses the session's values but never crashes.
 
 #include <cstdint>
 #include <optional>
@@ -57,20 +56,15 @@ class PreferenceStore {
   virtual void EndDurable() {}
   virtual std::vector<PrefEntry> Entries() const = 0;  // every entry, sorted by key bytes
 
-  // Not owned; the caller keeps the store alive while it is installed. Returns the previous
-  // one (null when none was installed). Install(nullptr) uninstalls.
-  static PreferenceStore* Install(PreferenceStore* store);
-  static PreferenceStore& Current();
-
  protected:
   virtual std::optional<PrefValue> Read(std::string_view key) const = 0;
   virtual void Write(std::string_view key, PrefValue value) = 0;
 };
 
-// Scope of one durable commit, on the current store unless told another.
+// Scope of one durable commit on a store (Services::prefs() for the current one).
 class DurableCommit {
  public:
-  explicit DurableCommit(PreferenceStore& store = PreferenceStore::Current()) : store_(store) {
+  explicit DurableCommit(PreferenceStore& store) : store_(store) {
     store_.BeginDurable();
   }
   ~DurableCommit() { store_.EndDurable(); }

@@ -318,7 +318,7 @@ TEST_F(WindowedTest, FullscreenTogglesOnF11AndAltEnterAndTheGameNeverSeesThem) {
 
 TEST_F(WindowedTest, ThePlayersSettingsOutlastARestart) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_FALSE(PlayerSettings::Saved(PreferenceStore::Current()));
+  EXPECT_FALSE(PlayerSettings::Saved(Services::prefs()));
   // Changed as the Settings page changes them, then the game closes.
   PlayerSettings::Change([](PlayerSettings& s) {
     s.musicVolume = 0.5f;

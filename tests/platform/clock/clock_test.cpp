@@ -1,4 +1,5 @@
 #include "platform/clock/clock.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +111,10 @@ TEST(Clock, AdvancesWithItsElapsedTimeAndKeepsItsOffset) {
 TEST(Clock, InstallReplacesTheCurrentOne) {
   std::string error;
   Clock mine(*ParseIsoDateTime("2030-01-01T00:00:00Z", error), nullptr);
-  Clock* previous = Clock::Install(&mine);
-  EXPECT_EQ(&Clock::Current(), &mine);
-  EXPECT_EQ(Clock::Current().NowUtc(), Utc(2030, 1, 1, 0, 0, 0));
-  EXPECT_EQ(Clock::Install(previous), &mine);
+  Clock* previous = Services::Install(&mine);
+  EXPECT_EQ(&Services::clock(), &mine);
+  EXPECT_EQ(Services::clock().NowUtc(), Utc(2030, 1, 1, 0, 0, 0));
+  EXPECT_EQ(Services::Install(previous), &mine);
 }
 
 TEST(Clock, MachineNowIsCloseToTheSystemClock) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 
 namespace sb {
@@ -46,7 +47,7 @@ TEST(PlayerSettings, DefaultsSaveUnderTheirOwnKeysAndReadBackWithinRange) {
 
 TEST(PlayerSettings, AChangeIsSavedAndAppliedThroughTheInstalledApplier) {
   MemoryPreferenceStore store;
-  PreferenceStore* previous = PreferenceStore::Install(&store);
+  PreferenceStore* previous = Services::Install(&store);
   std::vector<PlayerSettings> applied;
   auto old = PlayerSettings::SetApplier([&](const PlayerSettings& s) { applied.push_back(s); });
   PlayerSettings::Change([](PlayerSettings& s) { s.invertY = true; });
@@ -54,7 +55,7 @@ TEST(PlayerSettings, AChangeIsSavedAndAppliedThroughTheInstalledApplier) {
   EXPECT_TRUE(applied[0].invertY);
   EXPECT_EQ(store.GetInt("Settings.InvertY", 0), 1);
   PlayerSettings::SetApplier(std::move(old));
-  PreferenceStore::Install(previous);
+  Services::Install(previous);
 }
 
 }  // namespace

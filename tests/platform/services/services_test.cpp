@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/game_object.h"
+#include "platform/store/memory_preference_store.h"
 #include "testing/engine_fixture.h"
 
 namespace sb {
@@ -54,6 +55,33 @@ TEST_F(ServicesTest, InstallReplacesAndScopesRestore) {
   ScopedService<AppInfo> app(android);
   EXPECT_EQ(PlatformName(Services::app().platform), "Android");
   EXPECT_EQ(PlatformName(RuntimePlatform::Desktop), "Linux");
+}
+
+// The saved-state store and the wall clock follow the same rule: with none installed, a
+// stand-in serves (values kept in memory, the machine's time) with one warning each, and
+// nothing is installed by the touch.
+TEST_F(ServicesTest, TheStoreAndClockStandInsServeWithOneWarningAndInstallNothing) {
+  for (int i = 0; i < 2; ++i) {
+    Services::prefs().SetInt("COINS", 10 + i);
+    EXPECT_EQ(Services::prefs().GetInt("COINS"), 10 + i);
+    EXPECT_GT(Services::clock().NowUtc().time_since_epoch().count(), 0);
+  }
+  EXPECT_EQ(log.Count("prefs: no preference store installed; using one in memory, nothing will be "
+                      "saved"),
+            1);
+  EXPECT_EQ(log.Count("no clock was installed; using the machine's clock"), 1);
+
+  PreferenceStore& standIn = Services::prefs();
+  EXPECT_EQ(Services::Uninstall<PreferenceStore>(), nullptr);
+  EXPECT_EQ(Services::Uninstall<Clock>(), nullptr);
+  MemoryPreferenceStore mine;
+  {
+    ScopedService<PreferenceStore> scope(mine);
+    EXPECT_EQ(&Services::prefs(), &mine);
+    EXPECT_EQ(Services::prefs().GetInt("COINS"), 0);
+  }
+  EXPECT_EQ(&Services::prefs(), &standIn);
+  standIn.DeleteAll();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/core/log.h"
+#include "platform/services/services.h"
 #include "platform/store/memory_preference_store.h"
 #include "platform/store/sqlite_preference_store.h"
 #include "testing/temp_dir.h"
@@ -248,18 +249,18 @@ TEST(PrefKindName, NamesEachKindForTheDump) {
 
 class PreferenceStoreLocator : public ::testing::Test {
  protected:
-  PreferenceStoreLocator() : previous_(PreferenceStore::Install(nullptr)) {}
-  ~PreferenceStoreLocator() override { PreferenceStore::Install(previous_); }
+  PreferenceStoreLocator() : previous_(Services::Uninstall<PreferenceStore>()) {}
+  ~PreferenceStoreLocator() override { Services::Install(previous_); }
 
   PreferenceStore* const previous_;
 };
 
 TEST_F(PreferenceStoreLocator, CurrentIsTheInstalledStore) {
   MemoryPreferenceStore first, second;
-  EXPECT_EQ(PreferenceStore::Install(&first), nullptr);
-  EXPECT_EQ(&PreferenceStore::Current(), &first);
-  EXPECT_EQ(PreferenceStore::Install(&second), &first);
-  PreferenceStore::Current().SetInt("COINS", 3);
+  EXPECT_EQ(Services::Install(&first), nullptr);
+  EXPECT_EQ(&Services::prefs(), &first);
+  EXPECT_EQ(Services::Install(&second), &first);
+  Services::prefs().SetInt("COINS", 3);
   EXPECT_EQ(second.GetInt("COINS"), 3);
   EXPECT_FALSE(first.HasKey("COINS"));
 }
@@ -267,10 +268,10 @@ TEST_F(PreferenceStoreLocator, CurrentIsTheInstalledStore) {
 TEST_F(PreferenceStoreLocator, NothingInstalledFallsBackToMemoryWithOneWarning) {
   Log::SetConsoleEnabled(false);
   LogCapture log;
-  PreferenceStore& fallback = PreferenceStore::Current();
+  PreferenceStore& fallback = Services::prefs();
   fallback.SetInt("COINS", 10);
-  EXPECT_EQ(PreferenceStore::Current().GetInt("COINS"), 10);
-  EXPECT_EQ(&PreferenceStore::Current(), &fallback);
+  EXPECT_EQ(Services::prefs().GetInt("COINS"), 10);
+  EXPECT_EQ(&Services::prefs(), &fallback);
   Log::SetConsoleEnabled(true);
 
   ASSERT_EQ(log.lines().size(), 1u);
