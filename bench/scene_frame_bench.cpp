@@ -116,13 +116,18 @@ void Shoot(RenderSystem& render, const char* name) {
 void Frames(benchmark::State& state, const char* name, const std::string& script) {
   Log::SetConsoleEnabled(false);
   Game& game = TheGame();
-  // The same draws whichever views ran before and however many frames they measured.
-  Random::Global().Seed(1);
-  Play(script);
   RenderSystem* render = game.app->engine().GetSystem<RenderSystem>();
-  // Long enough for the dynamic resolution to settle on this view.
-  for (int i = 0; i < 90; ++i) render->Render(game.app->engine());
-  Shoot(*render, name);
+  // Played once, then measured again in place by repetitions.
+  static std::string shown;
+  if (shown != name) {
+    shown = name;
+    // The same draws whichever views ran before and however many frames they measured.
+    Random::Global().Seed(1);
+    Play(script);
+    // Long enough for the dynamic resolution to settle on this view.
+    for (int i = 0; i < 90; ++i) render->Render(game.app->engine());
+    Shoot(*render, name);
+  }
   const double cpuStart = bench::ProcessCpuMs();
   for (auto _ : state) render->Render(game.app->engine());
   state.counters["cpuMsAllThreads"] = (bench::ProcessCpuMs() - cpuStart) / state.iterations();
