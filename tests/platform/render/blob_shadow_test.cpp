@@ -92,9 +92,10 @@ TEST_F(BlobShadowTest, DrawsADarkDiscUnderTheBodyAndGoesWithIt) {
   EXPECT_FALSE(disc->activeSelf());
   body->SetActive(true);
   EXPECT_TRUE(disc->activeSelf());
+  const Ref<GameObject> kept(disc);
   engine.Destroy(*body);
   Frames(2);
-  EXPECT_EQ(Ref<GameObject>(disc).Get(), nullptr) << "the disc goes with its body";
+  EXPECT_EQ(kept.Get(), nullptr) << "the disc goes with its body";
 }
 
 // Shadows of one material and strength are drawn together, however many bodies cast them.
