@@ -29,7 +29,7 @@ void CheckClipSpeeds(const CheckedFile& file, std::vector<std::string>& problems
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckClipSpeeds), true);
+[[maybe_unused]] const bool kClipSpeedsCheckAdded = (AddAssetCheck(&CheckClipSpeeds), true);
 
 }  // namespace
 

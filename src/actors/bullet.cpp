@@ -23,7 +23,7 @@ constexpr float kMeshDelaySeconds = 0.2f;
 constexpr float kTravelDelaySeconds = 2.5f;
 constexpr float kTravelSeconds = 1.0f;
 constexpr float kSeparatedFieldOfView = 85.0f;
-constexpr float kFieldOfViewSeconds = 2.0f;
+constexpr float kSeparatedFieldOfViewSeconds = 2.0f;
 
 bool HasClip(const Animation& animation) {
   auto named = [](const Ref<AnimationClip>& clip) {
@@ -47,7 +47,7 @@ void CheckBullets(const CheckedFile& file, std::vector<std::string>& problems) {
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckBullets), true);
+[[maybe_unused]] const bool kBulletsCheckAdded = (AddAssetCheck(&CheckBullets), true);
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void Bullet::SeparateCamera() {
     t.SetPosition(transform().position());
     tween::To(
         *camera, [](const Camera& c) { return c.fieldOfView; },
-        [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView, kFieldOfViewSeconds)
+        [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView, kSeparatedFieldOfViewSeconds)
         .SetIgnoreTimeScale(true);
   }
   SetActive(bulletTailObject, false);

@@ -38,7 +38,7 @@ void CheckPedestrians(const CheckedFile& file, std::vector<std::string>& problem
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckPedestrians), true);
+[[maybe_unused]] const bool kPedestriansCheckAdded = (AddAssetCheck(&CheckPedestrians), true);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ void CheckEffectEvents(const CheckedFile& file, std::vector<std::string>& proble
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckEffectEvents), true);
+[[maybe_unused]] const bool kEffectEventsCheckAdded = (AddAssetCheck(&CheckEffectEvents), true);
 
 }  // namespace
 

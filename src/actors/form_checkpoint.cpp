@@ -33,7 +33,7 @@ void CheckCheckpoints(const CheckedFile& file, std::vector<std::string>& problem
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckCheckpoints), true);
+[[maybe_unused]] const bool kCheckpointsCheckAdded = (AddAssetCheck(&CheckCheckpoints), true);
 
 }  // namespace
 

@@ -31,7 +31,7 @@ void CheckGuns(const CheckedFile& file, std::vector<std::string>& problems) {
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckGuns), true);
+[[maybe_unused]] const bool kGunsCheckAdded = (AddAssetCheck(&CheckGuns), true);
 
 }  // namespace
 

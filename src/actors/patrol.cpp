@@ -75,7 +75,7 @@ void CheckEnemies(const CheckedFile& file, std::vector<std::string>& problems) {
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckEnemies), true);
+[[maybe_unused]] const bool kEnemiesCheckAdded = (AddAssetCheck(&CheckEnemies), true);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void CheckTrafficCars(const CheckedFile& file, std::vector<std::string>& problem
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckTrafficCars), true);
+[[maybe_unused]] const bool kTrafficCarsCheckAdded = (AddAssetCheck(&CheckTrafficCars), true);
 
 }  // namespace
 

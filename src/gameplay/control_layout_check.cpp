@@ -148,7 +148,7 @@ void CheckControlLayout(const CheckedFile& file, std::vector<std::string>& probl
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckControlLayout), true);
+[[maybe_unused]] const bool kControlLayoutCheckAdded = (AddAssetCheck(&CheckControlLayout), true);
 
 }  // namespace
 }  // namespace sb

@@ -25,7 +25,7 @@ constexpr float kFirstLegShare = 0.3f;
 constexpr float kHoldShare = 0.4f;
 constexpr float kSecondLegShare = 0.3f;
 constexpr float kOrbitTimeScale = 0.5f;
-constexpr float kNormalFixedStep = 0.02f;
+constexpr float kFormsNormalFixedStep = 0.02f;
 constexpr float kOrbitFieldOfView = 100.0f;
 
 void SetKinematic(const GameObject& form, bool kinematic) {
@@ -246,11 +246,11 @@ void GameplayController::OrbitTheForm(GameObject& flightCamera, const Vec3& form
   GameObject& pivot = gameObject().scene()->CreateObject("TransformationOrbit");
   pivot.transform().SetPosition(formPosition);
   flightCamera.transform().SetParent(&pivot.transform(), true);
-  SetTimeScale(kOrbitTimeScale, kOrbitTimeScale * kNormalFixedStep);
+  SetTimeScale(kOrbitTimeScale, kOrbitTimeScale * kFormsNormalFixedStep);
   const Ref<GameObject> pivotRef(&pivot);
   tween::Rotate(pivot.transform(), Vec3(0.0f, 360.0f, 0.0f), seconds, RotateMode::FastBeyond360)
       .OnComplete([this, self = Ref<GameplayController>(this), pivotRef] {
-        if (self.Alive()) SetTimeScale(1.0f, kNormalFixedStep);
+        if (self.Alive()) SetTimeScale(1.0f, kFormsNormalFixedStep);
         if (GameObject* p = pivotRef.Get()) Engine::Current().Destroy(*p);
       });
   if (Camera* flight = flightCamera.GetComponent<Camera>())

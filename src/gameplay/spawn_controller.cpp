@@ -37,7 +37,7 @@ void CheckPlayerStarts(const CheckedFile& file, std::vector<std::string>& proble
   }
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckPlayerStarts), true);
+[[maybe_unused]] const bool kPlayerStartsCheckAdded = (AddAssetCheck(&CheckPlayerStarts), true);
 
 }  // namespace
 

@@ -33,7 +33,7 @@ void CheckWorldBounds(const CheckedFile& file, std::vector<std::string>& problem
                          " holds no space inside its margin");
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckWorldBounds), true);
+[[maybe_unused]] const bool kWorldBoundsCheckAdded = (AddAssetCheck(&CheckWorldBounds), true);
 
 }  // namespace
 

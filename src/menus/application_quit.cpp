@@ -10,7 +10,7 @@ struct QuitState {
   std::function<void()> handler;
 };
 
-QuitState& State() {
+QuitState& TheQuitState() {
   static QuitState state;
   return state;
 }
@@ -18,21 +18,21 @@ QuitState& State() {
 }  // namespace
 
 void ApplicationQuit::Request() {
-  State().requested = true;
+  TheQuitState().requested = true;
   Log::Info("Application quit requested");
-  if (State().handler) State().handler();
+  if (TheQuitState().handler) TheQuitState().handler();
 }
 
 bool ApplicationQuit::requested() {
-  return State().requested;
+  return TheQuitState().requested;
 }
 
 void ApplicationQuit::SetHandler(std::function<void()> handler) {
-  State().handler = std::move(handler);
+  TheQuitState().handler = std::move(handler);
 }
 
 void ApplicationQuit::ResetForTests() {
-  State() = QuitState{};
+  TheQuitState() = QuitState{};
 }
 
 }  // namespace sb

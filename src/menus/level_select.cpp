@@ -26,7 +26,7 @@ namespace sb {
 namespace {
 
 constexpr int kLevelInterstitialPlacement = 1;
-constexpr float kLoadDelaySeconds = 0.01f;
+constexpr float kLevelLoadDelaySeconds = 0.01f;
 constexpr int kLeaveBuildIndex = 1;
 constexpr const char* kShopScene = "BusSelection";
 
@@ -147,7 +147,7 @@ void LevelSelect::PlayLevelFreeMod() {
 void LevelSelect::PlayMy() {
   Services::prefs().SetInt(pref_keys::kSelectedLevel, number);
   SetActiveIfSet(Load_Screen, true);
-  loadingBar_.BeginWait(Engine::Current().time().time(), kLoadDelaySeconds);
+  loadingBar_.BeginWait(Engine::Current().time().time(), kLevelLoadDelaySeconds);
   StartCoroutine(WaitThenLoad());
 }
 
@@ -167,7 +167,7 @@ void LevelSelect::GameQuit() {
 }
 
 Routine LevelSelect::WaitThenLoad() {
-  co_await WaitForSeconds{kLoadDelaySeconds};
+  co_await WaitForSeconds{kLevelLoadDelaySeconds};
   AdsUtility::showAd(kLevelInterstitialPlacement);
   StartCoroutine(LoadOrStay(kShopScene, async, loadingBar_, Load_Screen));
 }

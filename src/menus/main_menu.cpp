@@ -44,7 +44,7 @@ SB_REGISTER(closedemo) {
 namespace {
 
 // A balance near the top of the range stays there instead of wrapping negative.
-std::int32_t AddCoins(std::int32_t balance, std::int32_t amount) {
+std::int32_t AddWelcomeCoins(std::int32_t balance, std::int32_t amount) {
   const long long sum = static_cast<long long>(balance) + amount;
   return sum > INT_MAX ? INT_MAX : static_cast<std::int32_t>(sum);
 }
@@ -112,7 +112,7 @@ Routine MainMenu::WelcomeRoutine() {
   {
     DurableCommit commit(Services::prefs());  // paid once: the flag and the coins together
     Services::prefs().SetInt(pref_keys::kWelcomeBonus, 1);
-    record.SetCoins(AddCoins(record.Coins(), kWelcomeBonusCoins));
+    record.SetCoins(AddWelcomeCoins(record.Coins(), kWelcomeBonusCoins));
   }
   SetActive(welcomeBonus, false);
   SetActive(menuScreen, true);

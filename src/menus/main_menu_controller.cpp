@@ -55,7 +55,7 @@ SB_REGISTER(TaptoPlayScript) {
 
 namespace {
 
-Ref<AudioClip> LiveWhoosh() {
+Ref<AudioClip> LiveMenuWhoosh() {
   MainMenuController* controller = MainMenuController::Instance();
   MainMenuModel* model = controller ? controller->mainMenuModel.Get() : nullptr;
   return model ? model->WhooshFX : Ref<AudioClip>();
@@ -65,7 +65,7 @@ Ref<AudioClip> LiveWhoosh() {
 
 void MainMenuController::Awake() {
   SetQuality();
-  SetWhooshLookup(WhooshOwner::MainMenu, &LiveWhoosh);
+  SetWhooshLookup(WhooshOwner::MainMenu, &LiveMenuWhoosh);
 }
 
 void MainMenuController::OnEnable() {

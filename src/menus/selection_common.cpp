@@ -10,20 +10,20 @@
 namespace sb {
 
 namespace {
-constexpr int kNormalBannerPlacement = 0;
-constexpr int kRectangleBannerPlacement = 1;
+constexpr int kSelectionNormalBannerPlacement = 0;
+constexpr int kSelectionRectangleBannerPlacement = 1;
 // The scene is read at 0.9 and only switched on the next frame; the bar is full by then.
 constexpr float kLoadReadProgress = 0.9f;
 }  // namespace
 
 void ShowScreenBanner() {
-  AdsUtility::showBanner(kNormalBannerPlacement, AdsUtility::BannerViewNormal);
+  AdsUtility::showBanner(kSelectionNormalBannerPlacement, AdsUtility::BannerViewNormal);
   AdsUtility::hideBanner(AdsUtility::BannerViewRectangle);
 }
 
 void ShowLevelBanner() {
   AdsUtility::hideBanner(AdsUtility::BannerViewNormal);
-  AdsUtility::showBanner(kRectangleBannerPlacement, AdsUtility::BannerViewRectangle);
+  AdsUtility::showBanner(kSelectionRectangleBannerPlacement, AdsUtility::BannerViewRectangle);
 }
 
 float LoadingBarValue(float progress) {

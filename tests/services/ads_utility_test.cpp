@@ -12,6 +12,7 @@
 #include "platform/services/services.h"
 #include "platform/services/text_escape.h"
 #include "testing/engine_fixture.h"
+#include "testing/service_lines.h"
 #include "vocabulary/identity.h"
 
 namespace sb {
@@ -19,11 +20,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
 
 class AdsUtilityTest : public testing::EngineTest {
  protected:
@@ -46,7 +42,7 @@ class AdsUtilityTest : public testing::EngineTest {
   ScopedService<AdService> adsScope{ads};
   ScopedService<UrlOpener> urlsScope{urls};
   ScopedService<AppInfo> appScope{app};
-  Lines out;
+  testing::ServiceLines out;
 };
 
 TEST_F(AdsUtilityTest, EveryThirdInterstitialRequestGoesToPlacementZero) {

@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/services/services.h"
 #include "testing/engine_fixture.h"
+#include "testing/service_lines.h"
 #include "testing/temp_dir.h"
 
 namespace sb {
@@ -17,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
 
 class DailyNotificationTest : public testing::EngineTest {
  protected:
@@ -59,7 +55,7 @@ class DailyNotificationTest : public testing::EngineTest {
     return texts;
   }
 
-  Lines out;
+  testing::ServiceLines out;
   double extra_ = 0.0;
   testing::TempDir temp_{"sb-notify"};
   fs::path dir_ = temp_.path() / "notifications";  // made by the service

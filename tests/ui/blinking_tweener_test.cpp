@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr double kDt = 0.05;
+constexpr double kBlinkDt = 0.05;
 
 // A change of the graphic's visibility and when it happened (real seconds).
 struct Edge {
@@ -35,12 +35,12 @@ class BlinkTest : public UiMotionTest {
     b.isLoop = isLoop;
     return b;
   }
-  // Runs frames of kDt for seconds, noting each change of the image's visibility.
+  // Runs frames of kBlinkDt for seconds, noting each change of the image's visibility.
   void Run(double seconds) {
-    const int frames = static_cast<int>(seconds / kDt + 0.5);
+    const int frames = static_cast<int>(seconds / kBlinkDt + 0.5);
     for (int i = 0; i < frames; ++i) {
       const bool before = image->enabled();
-      Frames(1, kDt);
+      Frames(1, kBlinkDt);
       if (image->enabled() != before) edges.push_back({now(), image->enabled()});
     }
   }
@@ -98,7 +98,7 @@ TEST_F(BlinkTest, WorksOnTextAndTouchesOnlyTheComponent) {
   b.offDuration = 0.1f;
   o.SetActive(true);
   EXPECT_EQ(b.maskableGraphic.Get(), &text);
-  Frames(3, kDt);
+  Frames(3, kBlinkDt);
   EXPECT_FALSE(text.enabled());
   EXPECT_TRUE(o.activeSelf());
 }
@@ -108,7 +108,7 @@ TEST_F(BlinkTest, WithoutAGraphicDoesNothing) {
   BlinkingTweener& b = o.AddComponent<BlinkingTweener>();
   b.loopID = 7;
   o.SetActive(true);
-  Frames(60, kDt);
+  Frames(60, kBlinkDt);
   EXPECT_EQ(tweens.LiveCount(), 0u);
   EXPECT_EQ(b.loopID, 7);
   EXPECT_FALSE(b.maskableGraphic);

@@ -8,7 +8,7 @@
 namespace sb::testing {
 namespace {
 
-constexpr double kDt = 0.05;
+constexpr double kFadeDt = 0.05;
 
 class FadeTest : public UiMotionTest {
  protected:
@@ -31,11 +31,11 @@ TEST_F(FadeTest, AddsAGroupSetsTheStartAndFadesOnGameTimeWithTheDefaultEase) {
   ASSERT_NE(group, nullptr);
   EXPECT_FLOAT_EQ(group->alpha(), 0.2f);
 
-  Frames(10, kDt);  // the delay
+  Frames(10, kFadeDt);  // the delay
   EXPECT_NEAR(group->alpha(), 0.2f, 1e-5f);
-  Frames(10, kDt);  // half way: OutQuad has covered three quarters
+  Frames(10, kFadeDt);  // half way: OutQuad has covered three quarters
   EXPECT_NEAR(group->alpha(), 0.2f + 0.8f * 0.75f, 1e-4f);
-  Frames(10, kDt);
+  Frames(10, kFadeDt);
   EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
   EXPECT_EQ(tweens.LiveCount(), 0u);
 }
@@ -47,7 +47,7 @@ TEST_F(FadeTest, UsesTheGroupAlreadyThere) {
   existing.interactable = false;
   o.SetActive(true);
   EXPECT_EQ(o.GetComponents<CanvasGroup>().size(), 1u);
-  Frames(10, kDt);
+  Frames(10, kFadeDt);
   EXPECT_FLOAT_EQ(existing.alpha(), 0.0f);
   EXPECT_FALSE(existing.interactable);
 }
@@ -56,13 +56,13 @@ TEST_F(FadeTest, EachActivationStartsAgainFromTheStartValue) {
   FadeTweener& f = MakeFade(0.0f, 1.0f, 0.0f, 0.5f);
   GameObject& o = f.gameObject();
   o.SetActive(true);
-  Frames(20, kDt);
+  Frames(20, kFadeDt);
   CanvasGroup& group = *o.GetComponent<CanvasGroup>();
   EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
   o.SetActive(false);
   o.SetActive(true);
   EXPECT_FLOAT_EQ(group.alpha(), 0.0f);
-  Frames(10, kDt);
+  Frames(10, kFadeDt);
   EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
 }
 

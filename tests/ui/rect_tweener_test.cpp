@@ -9,7 +9,7 @@ namespace sb::testing {
 namespace {
 
 using Type = RectTweener::TweenType;
-constexpr double kDt = 0.05;
+constexpr double kRectDt = 0.05;
 
 class RectTweenTest : public UiMotionTest {
  protected:
@@ -70,13 +70,13 @@ TEST_F(RectTweenTest, EachTypeSetsItsStartAtOnceAndReachesItsEndAfterDelayAndDur
     r.gameObject().SetActive(true);
     EXPECT_EQ(r.rect.Get(), r.gameObject().GetComponent<RectTransform>());
     ExpectNear(Value(r), c.start);
-    Frames(10, kDt);
+    Frames(10, kRectDt);
     ExpectNear(Value(r), c.start);
-    Frames(10, kDt);
+    Frames(10, kRectDt);
     ExpectNear(Value(r), c.middle);
-    Frames(10, kDt);
+    Frames(10, kRectDt);
     ExpectNear(Value(r), c.end);
-    Frames(10, kDt);
+    Frames(10, kRectDt);
     ExpectNear(Value(r), c.end);
   }
 }
@@ -88,7 +88,7 @@ TEST_F(RectTweenTest, PassesEaseAndRotateModeOn) {
   turning.rotateMode = RotateMode::FastBeyond360;
   eased.gameObject().SetActive(true);
   turning.gameObject().SetActive(true);
-  Frames(5, kDt);
+  Frames(5, kRectDt);
   EXPECT_NEAR(Value(eased).x, 100.0f * 0.25f * 0.25f, 1e-3f);
   EXPECT_NEAR(Value(turning).z, 90.0f, 1e-2f);  // the Fast mode would not turn at all
 }
@@ -99,9 +99,9 @@ TEST_F(RectTweenTest, LoopRestartsEachPassAndNeverPlaysTheWhoosh) {
   r.isLoop = true;
   r.isSound = true;
   r.gameObject().SetActive(true);
-  Frames(50, kDt);  // 2.5 passes
+  Frames(50, kRectDt);  // 2.5 passes
   EXPECT_NEAR(Value(r).x, 50.0f, 1e-3f);
-  Frames(200, kDt);
+  Frames(200, kRectDt);
   EXPECT_TRUE(Played().empty());
   EXPECT_TRUE(tweens.IsTweening(*r.rect.Get()));
 }
@@ -111,14 +111,14 @@ TEST_F(RectTweenTest, PlaysTheMainMenuWhooshOnceAtTheEndOfThePass) {
   RectTweener& r = MakeTweener(Type::Scale, {0, 0, 1}, {1, 1, 1}, 0.3f, 0.5f);
   r.isSound = true;
   r.gameObject().SetActive(true);
-  Frames(15, kDt);
+  Frames(15, kRectDt);
   EXPECT_TRUE(Played().empty());
-  Frames(1, kDt);
+  Frames(1, kRectDt);
   ASSERT_EQ(Played(), std::vector<std::string>{"menu_whoosh"});
   EXPECT_NEAR(plays().front().time, 0.8, 1e-6);
   EXPECT_TRUE(plays().front().oneShot);
   EXPECT_NE(r.gameObject().GetComponent<AudioSource>(), nullptr);
-  Frames(40, kDt);
+  Frames(40, kRectDt);
   EXPECT_EQ(Played().size(), 1u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(RectTweenTest, WhooshComesFromTheMenuThenTheGameplayModel) {
     RectTweener& r = MakeTweener(Type::Scale, {1, 1, 1}, {2, 2, 2}, 0.0f, 0.2f);
     r.isSound = c.isSound;
     r.gameObject().SetActive(true);
-    Frames(10, kDt);
+    Frames(10, kRectDt);
     EXPECT_EQ(Played(), c.played);
     EXPECT_EQ(r.gameObject().GetComponent<AudioSource>() != nullptr, c.addsSource);
   }
@@ -156,7 +156,7 @@ TEST_F(RectTweenTest, ALookupWithoutAClipFallsThrough) {
   RectTweener& r = MakeTweener(Type::Scale, {1, 1, 1}, {2, 2, 2}, 0.0f, 0.1f);
   r.isSound = true;
   r.gameObject().SetActive(true);
-  Frames(5, kDt);
+  Frames(5, kRectDt);
   EXPECT_EQ(Played(), std::vector<std::string>{"game_whoosh"});
 }
 
@@ -166,15 +166,15 @@ TEST_F(RectTweenTest, ReactivationJumpsBackAndTheKilledPassStaysSilent) {
   r.isSound = true;
   GameObject& o = r.gameObject();
   o.SetActive(true);
-  Frames(10, kDt);
+  Frames(10, kRectDt);
   ExpectNear(Value(r), {50, 0, 0});
   o.SetActive(false);
   o.SetActive(true);
   ExpectNear(Value(r), {0, 0, 0});
-  Frames(12, kDt);  // past where the first pass would have ended
+  Frames(12, kRectDt);  // past where the first pass would have ended
   ExpectNear(Value(r), {60, 0, 0});
   EXPECT_TRUE(Played().empty());
-  Frames(8, kDt);
+  Frames(8, kRectDt);
   ExpectNear(Value(r), {100, 0, 0});
   ASSERT_EQ(Played().size(), 1u);
   EXPECT_NEAR(plays().front().time, 1.5, 1e-6);
@@ -195,7 +195,7 @@ TEST_F(RectTweenTest, WithoutARectangleWarnsAndDoesNothing) {
   RectTweener& r = o.AddComponent<RectTweener>();
   r.startVector = Vec3(3.0f);
   o.SetActive(true);
-  Frames(30, kDt);
+  Frames(30, kRectDt);
   EXPECT_EQ(o.transform().localScale(), Vec3(1.0f));
   EXPECT_EQ(tweens.LiveCount(), 0u);
   EXPECT_TRUE(log.Contains("RectTweener on /Plain has no RectTransform to move"));

@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr double kDt = 0.01;
+constexpr double kTypingDt = 0.01;
 
 class TypeWriterTest : public UiMotionTest {
  protected:
@@ -40,13 +40,13 @@ TEST_F(TypeWriterTest, TypesGoOnRealTimeWithASoundPerLetterAtPitchOne) {
     Type("GO");
     EXPECT_EQ(text.text, "G");  // before TypeText returns
     EXPECT_EQ(writer.typingCount(), 1);
-    Frames(6, kDt);
+    Frames(6, kTypingDt);
     EXPECT_EQ(text.text, "G");
-    Frames(1, kDt);  // 0.07 s
+    Frames(1, kTypingDt);  // 0.07 s
     EXPECT_EQ(text.text, "GO");
-    Frames(6, kDt);
+    Frames(6, kTypingDt);
     EXPECT_EQ(writer.typingCount(), 1);
-    Frames(1, kDt);  // the routine ends one pause after the last letter
+    Frames(1, kTypingDt);  // the routine ends one pause after the last letter
     EXPECT_EQ(writer.typingCount(), 0);
     ASSERT_EQ(plays().size(), 2u);
     for (const AudioPlay& p : plays()) {
@@ -63,9 +63,9 @@ TEST_F(TypeWriterTest, ClearsOldTextAndKeepsWhatIsWrittenMeanwhile) {
   Type("GO!");
   EXPECT_EQ(text.text, "G");
   text.text += "*";
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "G*O");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "G*O!");
 }
 
@@ -73,14 +73,14 @@ TEST_F(TypeWriterTest, EmptyTextLeavesTheElementEmptyAndSilent) {
   text.text = "old";
   Type("");
   EXPECT_EQ(text.text, "");
-  Frames(5, kDt);
+  Frames(5, kTypingDt);
   EXPECT_TRUE(plays().empty());
   EXPECT_EQ(writer.typingCount(), 0);
 }
 
 TEST_F(TypeWriterTest, SpacesAndPunctuationSoundAndTakeNoLongerPause) {
   Type("A, b", 0.05f);
-  Frames(15, kDt);
+  Frames(15, kTypingDt);
   EXPECT_EQ(text.text, "A, b");
   EXPECT_EQ(plays().size(), 4u);
 }
@@ -90,15 +90,15 @@ TEST_F(TypeWriterTest, TwoCallsOnOneElementInterleave) {
   Type("xy");  // clears the element, then both append their letters each pause
   EXPECT_EQ(text.text, "x");
   EXPECT_EQ(writer.typingCount(), 2);
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "xBy");
 }
 
 TEST_F(TypeWriterTest, DeactivatingTheWriterEndsTheTyping) {
   Type("GAME");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   writer.gameObject().SetActive(false);
-  Frames(30, kDt);
+  Frames(30, kTypingDt);
   EXPECT_EQ(text.text, "GA");
   EXPECT_EQ(writer.typingCount(), 0);
 }
@@ -114,13 +114,13 @@ TEST_F(TypeWriterTest, AnInactiveWriterTypesNothing) {
 TEST_F(TypeWriterTest, LosingTheElementOrTheSoundDoesNotStopTheGame) {
   writer.TypeText(Ref<Text>(text), "GO", 0.07f, Ref<AudioSource>());
   EXPECT_EQ(text.text, "G");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "GO");
   EXPECT_TRUE(plays().empty());
 
   Type("LONG");
   engine.Destroy(text.gameObject());
-  Frames(40, kDt);
+  Frames(40, kTypingDt);
   EXPECT_EQ(writer.typingCount(), 0);
 
   writer.TypeText(Ref<Text>(), "GO", 0.07f, Ref<AudioSource>(sound));
@@ -136,11 +136,11 @@ TEST_F(TypeWriterTest, CharactersBeyondTheBasicPlaneTakeTwoSteps) {
       "a\xF0\x9F\x98\x80"
       "b");  // a, U+1F600, b: four UTF-16 code units
   EXPECT_EQ(text.text, "a");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "a\xF0\x9F\x98\x80");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text, "a\xF0\x9F\x98\x80");
-  Frames(7, kDt);
+  Frames(7, kTypingDt);
   EXPECT_EQ(text.text,
             "a\xF0\x9F\x98\x80"
             "b");

@@ -17,7 +17,7 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr double kTimeSlack = 1e-6;
 // A bounced particle restarts this far off the surface, so its next sweep doesn't begin inside.
 constexpr float kSkin = 0.01f;
-constexpr int64_t kMaxCyclesPerStep = 1000;
+constexpr int64_t kMaxParticleCyclesPerStep = 1000;
 const Vec3 kDefaultGravity(0.0f, -9.81f, 0.0f);
 
 std::string DumpParticleSystem(const ParticleSystem& p) {
@@ -262,7 +262,7 @@ void ParticleSystem::EmitOver(double from, double to, bool fresh) {
     const double cycle = looping ? std::max(1e-3, static_cast<double>(duration)) : 0.0;
     const int64_t last = looping ? static_cast<int64_t>(std::floor(hi / cycle)) : 0;
     const int64_t since = looping ? static_cast<int64_t>(std::floor(std::max(lo, 0.0) / cycle)) : 0;
-    const int64_t first = std::max({int64_t{0}, since, last - kMaxCyclesPerStep + 1});
+    const int64_t first = std::max({int64_t{0}, since, last - kMaxParticleCyclesPerStep + 1});
     for (int64_t k = first; k <= last; ++k)
       for (const ParticleBurst& b : bursts) {
         const double at = static_cast<double>(k) * cycle + b.time;

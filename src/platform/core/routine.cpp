@@ -9,7 +9,7 @@
 
 namespace sb {
 namespace {
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kWaitEpsilon = 1e-6;
 }
 
 Routine::~Routine() {
@@ -167,9 +167,9 @@ bool RoutineScheduler::Ready(const Task& t, const Time& time) const {
     case WaitKind::None: return true;
     case WaitKind::NextFrame: return frame > t.waitFrame;
     case WaitKind::GameTime:
-      return frame > t.waitFrame && time.timeAsDouble() >= t.until - kTimeEpsilon;
+      return frame > t.waitFrame && time.timeAsDouble() >= t.until - kWaitEpsilon;
     case WaitKind::RealTime:
-      return frame > t.waitFrame && time.unscaledTimeAsDouble() >= t.until - kTimeEpsilon;
+      return frame > t.waitFrame && time.unscaledTimeAsDouble() >= t.until - kWaitEpsilon;
     case WaitKind::Until: return frame > t.waitFrame && (!t.predicate || t.predicate());
     case WaitKind::While: return frame > t.waitFrame && !(t.predicate && t.predicate());
     case WaitKind::FixedUpdate: return false;

@@ -48,10 +48,10 @@ bool IsPlainInstance(const Ordered& v) {
 
 // Key orders; keys not listed follow by name.
 constexpr std::string_view kSceneKeys[] = {"layers", "objects"};
-constexpr std::string_view kObjectKeys[] = {"name",      "prefab", "active",    "tag",
+constexpr std::string_view kObjectKeyOrder[] = {"name",      "prefab", "active",    "tag",
                                             "layer",     "layers", "transform", "rect",
                                             "overrides", "components", "children"};
-constexpr std::string_view kInstanceKeys[] = {"prefab", "name", "layers", "transform", "rect",
+constexpr std::string_view kInstanceKeyOrder[] = {"prefab", "name", "layers", "transform", "rect",
                                               "overrides"};
 constexpr std::string_view kTransformKeys[] = {"position", "euler", "scale"};
 constexpr std::string_view kOverrideKeys[] = {"active",     "tag",      "layer",   "transform", "rect",
@@ -169,7 +169,7 @@ class Canonicalizer {
     if (!j.is_object()) return Plain(j);
     const bool instance = j.contains("prefab");
     Ordered out = Ordered::object();
-    for (const std::string& k : instance ? KeysInOrder(j, kInstanceKeys) : KeysInOrder(j, kObjectKeys)) {
+    for (const std::string& k : instance ? KeysInOrder(j, kInstanceKeyOrder) : KeysInOrder(j, kObjectKeyOrder)) {
       const nlohmann::json& v = j[k];
       if (instance) {
         if (k == "transform" && v.is_object())

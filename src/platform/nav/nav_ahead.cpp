@@ -65,7 +65,7 @@ void CheckNavMeshShipped(const CheckedFile& file, std::vector<std::string>& prob
                      "; run shiftbot --bake-navmesh");
 }
 
-[[maybe_unused]] const bool kCheckAdded = (AddAssetCheck(&CheckNavMeshShipped), true);
+[[maybe_unused]] const bool kNavMeshShippedCheckAdded = (AddAssetCheck(&CheckNavMeshShipped), true);
 
 }  // namespace
 

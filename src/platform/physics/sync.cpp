@@ -5,7 +5,7 @@
 namespace sb {
 namespace {
 
-btTransform Offset(const btVector3& v) {
+btTransform OffsetTransform(const btVector3& v) {
   return btTransform(btQuaternion::getIdentity(), v);
 }
 
@@ -17,7 +17,7 @@ bool NearlySame(const btTransform& a, const btTransform& b) {
 }
 
 void Teleport(btDiscreteDynamicsWorld& world, BodyBinding& bb, const Vec3& p, const Quat& q) {
-  const btTransform pose = ToBt(p, q) * Offset(bb.centerOfMass);
+  const btTransform pose = ToBt(p, q) * OffsetTransform(bb.centerOfMass);
   bb.body->setWorldTransform(pose);
   bb.body->setInterpolationWorldTransform(pose);
   bb.body->activate(true);
@@ -109,7 +109,7 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   // Looked at again next step, to rest once it stops.
   watches[b.listIndex].version = 0;
   MarkDue(c);
-  object.setWorldTransform(ToBt(p, q) * Offset(b.geometry.offset));
+  object.setWorldTransform(ToBt(p, q) * OffsetTransform(b.geometry.offset));
   if (!b.moving) {
     b.moving = true;
     object.setCollisionFlags((object.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
@@ -134,16 +134,16 @@ void PhysicsWorldImpl::SyncBodies() {
       ColliderBinding& cb = *c.binding_;
       const btTransform local = toObject *
                                 ToBt(c.transform().position(), c.transform().rotation()) *
-                                Offset(cb.geometry.offset);
+                                OffsetTransform(cb.geometry.offset);
       if (NearlySame(local, cb.childLocal)) continue;
       cb.childLocal = local;
-      bb.compound->updateChildTransform(static_cast<int>(i), Offset(-bb.centerOfMass) * local);
+      bb.compound->updateChildTransform(static_cast<int>(i), OffsetTransform(-bb.centerOfMass) * local);
     }
     const Vec3 p = bb.movePosition.value_or(t.position());
     const Quat q = bb.moveRotation.value_or(t.rotation());
     if (bb.kinematic) {
       // Bullet takes the velocity from the difference, so the body pushes what is in its way.
-      bb.body->setWorldTransform(ToBt(p, q) * Offset(bb.centerOfMass));
+      bb.body->setWorldTransform(ToBt(p, q) * OffsetTransform(bb.centerOfMass));
     } else if (bb.movePosition || bb.moveRotation ||
                !SamePose(p, q, bb.writtenPosition, bb.writtenRotation)) {
       Teleport(world, bb, p, q);
@@ -173,7 +173,7 @@ void PhysicsWorldImpl::WriteBack() {
     BodyBinding& bb = *rb->binding_;
     Transform& t = rb->transform();
     if (!bb.kinematic && bb.body->isActive()) {
-      const btTransform pose = bb.body->getWorldTransform() * Offset(-bb.centerOfMass);
+      const btTransform pose = bb.body->getWorldTransform() * OffsetTransform(-bb.centerOfMass);
       t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
       bb.writtenPosition = t.position();
       bb.writtenRotation = t.rotation();

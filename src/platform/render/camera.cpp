@@ -24,7 +24,7 @@ EnumNames<CameraClearFlags>::Values() {
 
 namespace {
 
-EnabledList<Camera>& Enabled() {
+EnabledList<Camera>& EnabledCameras() {
   static auto* list = new EnabledList<Camera>();
   return *list;
 }
@@ -136,7 +136,7 @@ bool Camera::DrawsLayer(int layer) const {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
-  Enabled().ForEach([&](Camera& c) { out.push_back(&c); });
+  EnabledCameras().ForEach([&](Camera& c) { out.push_back(&c); });
   std::stable_sort(out.begin(), out.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return out;
@@ -149,10 +149,10 @@ Camera* Camera::main() {
 }
 
 void Camera::OnEnable() {
-  Enabled().Add(*this);
+  EnabledCameras().Add(*this);
 }
 void Camera::OnDisable() {
-  Enabled().Remove(*this);
+  EnabledCameras().Remove(*this);
 }
 
 }  // namespace sb

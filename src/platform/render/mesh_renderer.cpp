@@ -10,7 +10,7 @@
 namespace sb {
 namespace {
 
-EnabledList<MeshRenderer>& Enabled() {
+EnabledList<MeshRenderer>& EnabledRenderers() {
   static auto* list = new EnabledList<MeshRenderer>();
   return *list;
 }
@@ -78,14 +78,14 @@ std::vector<Material*> MeshRenderer::materials() {
 }
 
 void MeshRenderer::allRenderers(const std::function<void(MeshRenderer&)>& fn) {
-  Enabled().ForEach(fn);
+  EnabledRenderers().ForEach(fn);
 }
 
 void MeshRenderer::OnEnable() {
-  Enabled().Add(*this);
+  EnabledRenderers().Add(*this);
 }
 void MeshRenderer::OnDisable() {
-  Enabled().Remove(*this);
+  EnabledRenderers().Remove(*this);
 }
 
 namespace {

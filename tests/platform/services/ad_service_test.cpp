@@ -8,17 +8,13 @@
 
 #include "platform/core/game_object.h"
 #include "testing/engine_fixture.h"
+#include "testing/service_lines.h"
 
 namespace sb {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
 
 class Owner : public ComponentOf<Owner> {};
 
@@ -40,7 +36,7 @@ class AdServiceTest : public testing::EngineTest {
   }
 
   AdService ads;
-  Lines out;
+  testing::ServiceLines out;
   std::vector<std::string> seen;
 };
 

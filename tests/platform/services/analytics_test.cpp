@@ -11,6 +11,7 @@
 
 #include "platform/core/log.h"
 #include "testing/engine_fixture.h"
+#include "testing/service_lines.h"
 #include "testing/temp_dir.h"
 
 namespace sb {
@@ -19,11 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Json = nlohmann::json;
-
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
 
 class AnalyticsTest : public ::testing::Test {
  protected:
@@ -49,7 +45,7 @@ class AnalyticsTest : public ::testing::Test {
 
   testing::TempDir dir;
   LogCapture log;
-  Lines out;
+  testing::ServiceLines out;
 };
 
 TEST_F(AnalyticsTest, DropsEventsBeforeReadyAndWritesThemAfter) {

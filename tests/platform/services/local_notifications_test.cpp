@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "testing/service_lines.h"
 #include "testing/temp_dir.h"
 
 namespace sb {
@@ -16,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using UtcMs = sys_time<milliseconds>;
-
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
 
 class LocalNotificationsTest : public ::testing::Test {
  protected:
@@ -74,7 +70,7 @@ TEST_F(LocalNotificationsTest, PendingOnesSurviveANewInstanceWithEveryField) {
 
 TEST_F(LocalNotificationsTest, ScheduleReplacesTheSameIdAndCancelRemovesIt) {
   LocalNotifications service(Def());
-  Lines out;
+  testing::ServiceLines out;
   service.SetOutput(&out);
   ASSERT_TRUE(service.Schedule(Reminder(1234, 3600), error));
   now += hours{15};

@@ -9,13 +9,13 @@
 namespace sb {
 namespace {
 
-class Owner : public ComponentOf<Owner> {};
+class ServicesOwner : public ComponentOf<ServicesOwner> {};
 
 using ServicesTest = testing::EngineTest;
 
 // Runs first in its own process (ctest runs each test alone), so nothing is installed.
 TEST_F(ServicesTest, WithNothingInstalledCallsDoNothingAndWarnOncePerService) {
-  Owner& owner = Create("A").AddComponent<Owner>();
+  ServicesOwner& owner = Create("A").AddComponent<ServicesOwner>();
   int calls = 0;
   for (int i = 0; i < 2; ++i) {
     AdService& ads = Services::ads();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "testing/service_lines.h"
 #include "testing/temp_dir.h"
 
 namespace sb {
@@ -17,17 +18,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Lines : ServiceOutput {
-  std::vector<std::string> lines;
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-};
-
 class UrlOpenerTest : public ::testing::Test {
  protected:
   UrlOpenerTest() { Log::SetConsoleEnabled(false); }
   ~UrlOpenerTest() override { Log::SetConsoleEnabled(true); }
   LogCapture log;
-  Lines out;
+  testing::ServiceLines out;
 };
 
 TEST_F(UrlOpenerTest, ReportModeOpensWebAndMailAddressesAsLines) {

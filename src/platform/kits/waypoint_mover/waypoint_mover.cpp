@@ -11,7 +11,7 @@ namespace sb {
 namespace {
 
 // A pause of game time counted down by float frame steps must not end a frame late.
-constexpr double kTimeSlack = 1e-4;
+constexpr double kWaypointTimeSlack = 1e-4;
 
 std::string DumpWaypointMover(const WaypointMover& m) {
   return "speed=" + FormatNumber(m.speed) + " targetIndex=" + std::to_string(m.targetIndex()) +
@@ -74,7 +74,7 @@ void WaypointMover::Update() {
   if (paused_) {
     if (holding_) return;
     const double over = GameTime().timeAsDouble() - resumeAt_;
-    if (over < -kTimeSlack) return;
+    if (over < -kWaypointTimeSlack) return;
     // The pause ended inside this frame: drive on for what is left of it.
     dt = std::clamp(static_cast<float>(over), 0.0f, dt);
     Resume();
