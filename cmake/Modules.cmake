@@ -1,3 +1,41 @@
+# Build cost. Unity builds compile a target's sources a few at a time in one unit, so the headers
+# they share are parsed once per batch (SB_UNITY; batch sizes below, chosen by measurement).
+# Precompiled headers hold the heavy third-party and standard headers nearly every unit includes;
+# they are built once for the libraries and once for the test programs (which compile as -fPIE
+# and with GoogleTest, so cannot share the libraries' copy), and every other target of the kind
+# reuses them (SB_PCH). A one-file program (main, a benchmark) gains nothing from either.
+option(SB_UNITY "Compile each target's sources in batches (unity build)" ON)
+option(SB_PCH "Precompile the heavy headers every unit includes" ON)
+set(SB_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(SB_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <string_view>
+    <unordered_map> <vector> <glm/glm.hpp> <nlohmann/json.hpp>)
+set(SB_PCH_TEST_HEADERS ${SB_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+
+# Gives target its batches and the precompiled headers of its kind (LIB or TEST); the first
+# target of a kind builds them, the rest reuse them.
+function(sb_build_cost target kind)
+  # No NAME_EXPORTS macro: nothing reads it, and a precompiled header is only reused by units
+  # whose macros match the ones it was built with.
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  if(SB_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SB_UNITY_BATCH})
+  endif()
+  if(NOT SB_PCH)
+    return()
+  endif()
+  get_property(host GLOBAL PROPERTY SB_PCH_HOST_${kind})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    set_property(GLOBAL PROPERTY SB_PCH_HOST_${kind} ${target})
+    if(kind STREQUAL "LIB")
+      target_precompile_headers(${target} PRIVATE ${SB_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${SB_PCH_TEST_HEADERS})
+    endif()
+  endif()
+endfunction()
+
 # One shared library per source folder; a folder with no sources yet adds nothing.
 # Shared, so that every component's registration in the library runs when it loads.
 # More folders may join the first with MORE (the game's folders reach each other both ways).
@@ -15,6 +53,7 @@ function(sb_module name dir)
     return()
   endif()
   add_library(${name} SHARED ${sources})
+  sb_build_cost(${name} LIB)
   set_property(GLOBAL APPEND PROPERTY SB_SHARED_MODULES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -31,8 +70,13 @@ function(sb_test_folder dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sb_testing GTest::gtest GTest::gmock)
+  sb_build_cost(${name} TEST)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
+  endif()
+  # The sanitizer build makes only what its tests run (target sb_unit_tests).
+  if(ARG_LABEL STREQUAL "unit")
+    set_property(GLOBAL APPEND PROPERTY SB_UNIT_TEST_PROGRAMS ${name})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
