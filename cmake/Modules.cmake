@@ -7,6 +7,11 @@
 option(SB_UNITY "Compile each target's sources in batches (unity build)" ON)
 option(SB_PCH "Precompile the heavy headers every unit includes" ON)
 set(SB_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+if(SB_UNITY)
+  # In a batch every source is an included file, and there GCC warns of a class (or a coroutine's
+  # frame) holding a type from the anonymous namespace: a warning meant for headers.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 set(SB_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <string_view>
     <unordered_map> <vector> <glm/glm.hpp> <nlohmann/json.hpp>)
 set(SB_PCH_TEST_HEADERS ${SB_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
