@@ -127,9 +127,9 @@ void BM_FixedStepStatic(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto field = std::make_unique<Field>(count);
   for (auto _ : state) field->world->Step(0.02f);
-  state.counters["perColliderNs"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * count,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["perColliderNs"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FixedStepStatic)->Unit(benchmark::kMicrosecond)->Arg(500)->Arg(2000)->Arg(8000);
 

@@ -1,15 +1,15 @@
 // Scene files: loading a generated 2 MB scene (goal: 30 ms or less, release build), its parse
 // and build apart; the quick JSON reader against nlohmann's parser, side by side, on that scene
 // pretty-printed and in canonical form and on the biggest shipped scene as it is and canonical
-// (is the quick reader still worth its code once the files are compact?); and a headless frame of an idle scene of 10 000 loaded objects (goal: 0.3 ms
-// or less), also with an empty Update on every object to show what the loop's calls cost.
-// Each runs in repetitions; read the medians.
+// (is the quick reader still worth its code once the files are compact?); and a headless frame of
+// an idle scene of 10 000 loaded objects (goal: 0.3 ms or less), also with an empty Update on every
+// object to show what the loop's calls cost. Each runs in repetitions; read the medians.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/core/engine.h"

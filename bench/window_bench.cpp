@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench_display.h"
 #include "app/windowed.h"
+#include "bench_display.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"

@@ -96,7 +96,8 @@ void Bullet::SeparateCamera() {
     t.SetPosition(transform().position());
     tween::To(
         *camera, [](const Camera& c) { return c.fieldOfView; },
-        [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView, kSeparatedFieldOfViewSeconds)
+        [](Camera& c, float v) { c.fieldOfView = v; }, kSeparatedFieldOfView,
+        kSeparatedFieldOfViewSeconds)
         .SetIgnoreTimeScale(true);
   }
   SetActive(bulletTailObject, false);

@@ -18,7 +18,9 @@ void RecordFields<MaterialGroup>::Describe(RecordBuilder<MaterialGroup>& r) {
       .Field("emissiveTexture", &MaterialGroup::emissiveTexture);
 }
 
-void PlayerController::OnEnable() { SetPlayerMaterial(); }
+void PlayerController::OnEnable() {
+  SetPlayerMaterial();
+}
 
 void PlayerController::SetPlayerMaterial() {
   if (playerIndex < 0 || playerIndex >= static_cast<int>(materialGroups.size())) return;

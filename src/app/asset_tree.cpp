@@ -66,20 +66,28 @@ void DumpObject(const GameObject& o, std::vector<std::string>& lines) {
 
 std::string ArgText(const HandlerArg& arg) {
   switch (ArgKindOf(arg)) {
-    case ArgKind::Int: return std::to_string(std::get<int>(arg));
-    case ArgKind::Float: return Exact(std::get<float>(arg));
-    case ArgKind::Bool: return std::get<bool>(arg) ? "true" : "false";
-    case ArgKind::String: return QuoteText(std::get<std::string>(arg));
-    case ArgKind::None: break;
+    case ArgKind::Int:
+      return std::to_string(std::get<int>(arg));
+    case ArgKind::Float:
+      return Exact(std::get<float>(arg));
+    case ArgKind::Bool:
+      return std::get<bool>(arg) ? "true" : "false";
+    case ArgKind::String:
+      return QuoteText(std::get<std::string>(arg));
+    case ArgKind::None:
+      break;
   }
   return "none";
 }
 
 std::string PropertyName(ClipProperty p) {
   switch (p) {
-    case ClipProperty::LocalPosition: return "localPosition";
-    case ClipProperty::LocalEulerAngles: return "localEulerAngles";
-    case ClipProperty::LocalScale: return "localScale";
+    case ClipProperty::LocalPosition:
+      return "localPosition";
+    case ClipProperty::LocalEulerAngles:
+      return "localEulerAngles";
+    case ClipProperty::LocalScale:
+      return "localScale";
   }
   return "?";
 }
@@ -88,8 +96,8 @@ void DumpClip(const AnimationClip& clip, std::vector<std::string>& lines) {
   lines.push_back("clip " + clip.name() + " length=" + Exact(clip.length()) +
                   " wrapMode=" + FieldCodec<WrapMode>::Dump(clip.wrapMode()));
   for (const ClipTrack& t : clip.tracks()) {
-    std::string line = "track " + QuoteText(t.path) + " " +
-                       PropertyName(t.property) + (t.step ? " Step" : " Linear");
+    std::string line = "track " + QuoteText(t.path) + " " + PropertyName(t.property) +
+                       (t.step ? " Step" : " Linear");
     for (const ClipKey& k : t.keys) line += " " + Exact(k.time) + ":" + Exact(k.value);
     lines.push_back(std::move(line));
   }
@@ -150,8 +158,8 @@ std::vector<std::string> DumpAssetTree(const fs::path& assetsRoot,
       DumpObject(*root, lines);
     }
     for (const std::string& name : NamesIn(assetsRoot / "clips"))
-      if (const auto* clip =
-              dynamic_cast<const AnimationClip*>(source.LoadAsset(typeid(AnimationClip), name, problems)))
+      if (const auto* clip = dynamic_cast<const AnimationClip*>(
+              source.LoadAsset(typeid(AnimationClip), name, problems)))
         DumpClip(*clip, lines);
     for (const std::string& name : NamesIn(assetsRoot / "materials"))
       if (const auto* m =

@@ -202,8 +202,8 @@ class Autoplay {
   double nextTransform_ = 0.0;
   double nextMissile_ = 0.0;
   double nextJump_ = 0.0;
-  double startClickable_ = -1.0;  // when the objective's button was first seen
-  double bonusPanelSeen_ = -1.0;  // when a bonus panel with nothing to claim was first seen
+  double startClickable_ = -1.0;        // when the objective's button was first seen
+  double bonusPanelSeen_ = -1.0;        // when a bonus panel with nothing to claim was first seen
   const Scene* loadingFrom_ = nullptr;  // the scene a loading click was made in
   double loadingUntil_ = 0.0;           // when the loading click stops waiting for its screen
   bool holdingFire_ = false;

@@ -89,7 +89,8 @@ void CheckList(const CheckedFile& menu, const LevelSelect& select, const LevelLi
         problems.push_back(at + call + "(" + level + "): the button is at place " +
                            std::to_string(p) + " of " + listField +
                            ", and the list opens place p once level p - 1 is complete, so it "
-                           "must open level " + std::to_string(p));
+                           "must open level " +
+                           std::to_string(p));
     }
     if (!calls)
       problems.push_back(at + "Button.onClick: calls no LevelSelect." + list.method + "; as " +
@@ -99,9 +100,9 @@ void CheckList(const CheckedFile& menu, const LevelSelect& select, const LevelLi
     if (opened.count(l)) continue;
     const LevelController* level = levels.levelControllers[static_cast<std::size_t>(l)].Get();
     problems.push_back(target.file + ": " + levels.gameObject().Path() +
-                       ": ModeModel.levelControllers[" + std::to_string(l) + "]: " +
-                       level->gameObject().Path() + " has no button: nothing in " + listField +
-                       " of " + menu.name + " opens " + list.mode + " level " +
+                       ": ModeModel.levelControllers[" + std::to_string(l) +
+                       "]: " + level->gameObject().Path() + " has no button: nothing in " +
+                       listField + " of " + menu.name + " opens " + list.mode + " level " +
                        std::to_string(l) + ", so no player could choose it");
   }
 }

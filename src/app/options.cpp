@@ -79,8 +79,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
   cli.add_option("files", o.files, "With --format: the files")->type_name("FILE...");
   cli.add_flag("--describe", o.describe,
                "Print every component a file may use, with its fields and handlers, then exit");
-  cli.add_flag("--schema", o.schema,
-               "Print the JSON Schema of scene and prefab files, then exit");
+  cli.add_flag("--schema", o.schema, "Print the JSON Schema of scene and prefab files, then exit");
   cli.add_flag("--dump-tree", o.dumpTree,
                "Print every scene, prefab and clip of the assets as loaded, then exit");
   cli.add_flag("--notifications", o.notifications,

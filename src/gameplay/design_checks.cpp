@@ -117,7 +117,8 @@ void CheckStorableLevels(const CheckedFile& file, Reporter& report) {
     report.At(levels->gameObject(),
               "ModeModel.levelControllers: no level (with a LevelModel) for index " + missing +
                   "; a fresh install, the robot shop and the Next button store \"Selected "
-                  "Level\" 0.." + std::to_string(kLastLevelNextPlays) + " for any gameplay scene");
+                  "Level\" 0.." +
+                  std::to_string(kLastLevelNextPlays) + " for any gameplay scene");
 }
 
 // Texture i of a set goes to material i of its paired array, so a short set leaves materials

@@ -39,9 +39,9 @@ class GameplayModel : public ComponentOf<GameplayModel> {
   Ref<Image> playerHealthFiller;
   Ref<Text> ObjectiveText;
   Ref<Text> CompleteCongratulateText;
-  Ref<Text> CompleteStatsText;   // kills and time of the run
-  Ref<Text> CompleteCoinsText;   // the coins the run earned, "+1030"
-  Ref<Text> FailMessageText;     // the cause of the failure
+  Ref<Text> CompleteStatsText;  // kills and time of the run
+  Ref<Text> CompleteCoinsText;  // the coins the run earned, "+1030"
+  Ref<Text> FailMessageText;    // the cause of the failure
   Ref<Text> TargetCountText;
   Ref<CanvasGroup> gameplayUI;
   Ref<GameObject> lastBulletTemplate;

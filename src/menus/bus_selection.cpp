@@ -236,8 +236,8 @@ std::string BusSelection::Refusal(int n) const {
     return "You already own " + NameOf(n) + ".";
   const int balance = Preferences::Instance().Coins();
   if (balance < *cost)
-    return NameOf(n) + " costs " + std::to_string(*cost) + " coins: " +
-           std::to_string(*cost - balance) +
+    return NameOf(n) + " costs " + std::to_string(*cost) +
+           " coins: " + std::to_string(*cost - balance) +
            " more than you have. Levels and daily bonuses pay coins.";
   return "";
 }
@@ -253,8 +253,8 @@ void BusSelection::BuyButton() {
   if (const std::string why = Refusal(n); !why.empty()) {
     Refuse(why);
   } else if (GameObject* question = confirmPurchase.Get()) {
-    SetLabel(confirmMessage, "Buy " + NameOf(n) + " for " + std::to_string(prices[n - 1]) +
-                                 " coins?");
+    SetLabel(confirmMessage,
+             "Buy " + NameOf(n) + " for " + std::to_string(prices[n - 1]) + " coins?");
     question->SetActive(true);
     // From the keys or a pad the focus goes straight into the question, on its safe answer.
     OfferFocus(confirmDefault);
@@ -356,8 +356,7 @@ void BusSelection::LoadGameplay() {
   if (mode == GameConstant::ShootingMod) {
     scene = "GamePlay";
   } else if (mode == GameConstant::TransportMod) {
-    Services::prefs().SetInt(pref_keys::kSelectedLevel,
-                                      GameManager::Instance().CurrentLevel);
+    Services::prefs().SetInt(pref_keys::kSelectedLevel, GameManager::Instance().CurrentLevel);
     scene = "Level1";
   } else if (mode == GameConstant::FreeMod) {
     scene = "OpenWorld";

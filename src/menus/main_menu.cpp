@@ -99,8 +99,7 @@ void MainMenu::YesExit() {
 void MainMenu::WelcomeBonusOff() {
   // Paid once per saved state: a second press while the first is counting, or after it paid,
   // would otherwise pay again.
-  if (welcomePending_ || Services::prefs().GetInt(pref_keys::kWelcomeBonus, 0) != 0)
-    return;
+  if (welcomePending_ || Services::prefs().GetInt(pref_keys::kWelcomeBonus, 0) != 0) return;
   welcomePending_ = true;
   StartCoroutine(WelcomeRoutine());
 }

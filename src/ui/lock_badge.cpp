@@ -8,8 +8,7 @@
 namespace sb {
 
 SB_REGISTER(LockBadge) {
-  t.Field("button", &LockBadge::button,
-          "the choice it locks; none: the nearest Button above it")
+  t.Field("button", &LockBadge::button, "the choice it locks; none: the nearest Button above it")
       .Handler("Refresh", &LockBadge::Refresh);
 }
 
@@ -22,7 +21,9 @@ void LockBadge::OnEnable() {
 
 // Following each frame, after the screens' Update has (un)locked their buttons, keeps the lock
 // true to what a press would do, whoever changed it.
-void LockBadge::LateUpdate() { Refresh(); }
+void LockBadge::LateUpdate() {
+  Refresh();
+}
 
 void LockBadge::Refresh() {
   Graphic* graphic = gameObject().GetComponent<Graphic>();

@@ -47,9 +47,7 @@ const std::pair<const char*, int> kRecordKeysAndDefaults[] = {
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  PreferencesTest() : previous_(Services::Install(&store)) {
-    Preferences::ResetInstanceForTests();
-  }
+  PreferencesTest() : previous_(Services::Install(&store)) { Preferences::ResetInstanceForTests(); }
   ~PreferencesTest() override {
     Preferences::ResetInstanceForTests();
     Services::Install(previous_);

@@ -13,8 +13,8 @@ constexpr double kTransformDt = 0.05;
 
 class TransformTweenTest : public UiMotionTest {
  protected:
-  TransformTweener& MakeTweener(TransformType type, Vec3 start, Vec3 end, float delay, float duration,
-                                GameObject* parent = nullptr) {
+  TransformTweener& MakeTweener(TransformType type, Vec3 start, Vec3 end, float delay,
+                                float duration, GameObject* parent = nullptr) {
     GameObject& o = Create("Mover", parent);
     o.SetActive(false);
     TransformTweener& t = o.AddComponent<TransformTweener>();
@@ -36,7 +36,8 @@ void ExpectNearPosition(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
 TEST_F(TransformTweenTest, MovesTheLocalPositionUnderItsParent) {
   GameObject& parent = Create("Parent");
   parent.transform().SetLocalPosition({10, 0, 0});
-  TransformTweener& t = MakeTweener(TransformType::Position, {0, 0, 0}, {0, 4, 0}, 0.0f, 1.0f, &parent);
+  TransformTweener& t =
+      MakeTweener(TransformType::Position, {0, 0, 0}, {0, 4, 0}, 0.0f, 1.0f, &parent);
   t.ease = Ease::OutQuad;
   t.gameObject().SetActive(true);
   ExpectNearPosition(t.transform().position(), {10, 0, 0});
@@ -54,7 +55,8 @@ TEST_F(TransformTweenTest, ScalesAndRotatesTheShortWay) {
   turn.gameObject().SetActive(true);
   Frames(10, kTransformDt);
   ExpectNearPosition(grow.transform().localScale(), {2, 2, 2});
-  ExpectNearPosition(turn.transform().localEulerAngles(), {0, 0, 355}, 1e-2f);  // -10 degrees, not +350
+  ExpectNearPosition(turn.transform().localEulerAngles(), {0, 0, 355},
+                     1e-2f);  // -10 degrees, not +350
   Frames(10, kTransformDt);
   ExpectNearPosition(turn.transform().localEulerAngles(), {0, 0, 350}, 1e-2f);
 }
@@ -73,7 +75,8 @@ TEST_F(TransformTweenTest, DefaultDurationJumpsToTheEndOnTheFirstUpdateAfterTheD
 
 TEST_F(TransformTweenTest, LoopsAndNeverPlaysASound) {
   SetWhooshLookup(WhooshOwner::MainMenu, [c = Ref<AudioClip>(MakeClip("whoosh"))] { return c; });
-  TransformTweener& looping = MakeTweener(TransformType::Position, {0, 0, 0}, {10, 0, 0}, 0.0f, 1.0f);
+  TransformTweener& looping =
+      MakeTweener(TransformType::Position, {0, 0, 0}, {10, 0, 0}, 0.0f, 1.0f);
   looping.isLoop = true;
   looping.isSound = true;
   TransformTweener& once = MakeTweener(TransformType::Position, {0, 0, 0}, {10, 0, 0}, 0.0f, 0.5f);

@@ -55,23 +55,23 @@ bool OpenMixerLibrary(std::string& error) {
       failure = std::string("SDL_mixer can't be loaded: ") + (why ? why : "unknown error");
     } else {
       bool ok = true;
-  ok &= Load(library, "Mix_AllocateChannels", mix.AllocateChannels);
-  ok &= Load(library, "Mix_CloseAudio", mix.CloseAudio);
-  ok &= Load(library, "Mix_FadeOutChannel", mix.FadeOutChannel);
-  ok &= Load(library, "Mix_FreeChunk", mix.FreeChunk);
-  ok &= Load(library, "Mix_GetChunk", mix.GetChunk);
-  ok &= Load(library, "Mix_HaltChannel", mix.HaltChannel);
-  ok &= Load(library, "Mix_LoadWAV", mix.LoadWAV);
-  ok &= Load(library, "Mix_MasterVolume", mix.MasterVolume);
-  ok &= Load(library, "Mix_OpenAudio", mix.OpenAudio);
-  ok &= Load(library, "Mix_Pause", mix.Pause);
-  ok &= Load(library, "Mix_Paused", mix.Paused);
-  ok &= Load(library, "Mix_PlayChannel", mix.PlayChannel);
-  ok &= Load(library, "Mix_Playing", mix.Playing);
-  ok &= Load(library, "Mix_QuerySpec", mix.QuerySpec);
-  ok &= Load(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW);
-  ok &= Load(library, "Mix_Resume", mix.Resume);
-  ok &= Load(library, "Mix_Volume", mix.Volume);
+      ok &= Load(library, "Mix_AllocateChannels", mix.AllocateChannels);
+      ok &= Load(library, "Mix_CloseAudio", mix.CloseAudio);
+      ok &= Load(library, "Mix_FadeOutChannel", mix.FadeOutChannel);
+      ok &= Load(library, "Mix_FreeChunk", mix.FreeChunk);
+      ok &= Load(library, "Mix_GetChunk", mix.GetChunk);
+      ok &= Load(library, "Mix_HaltChannel", mix.HaltChannel);
+      ok &= Load(library, "Mix_LoadWAV", mix.LoadWAV);
+      ok &= Load(library, "Mix_MasterVolume", mix.MasterVolume);
+      ok &= Load(library, "Mix_OpenAudio", mix.OpenAudio);
+      ok &= Load(library, "Mix_Pause", mix.Pause);
+      ok &= Load(library, "Mix_Paused", mix.Paused);
+      ok &= Load(library, "Mix_PlayChannel", mix.PlayChannel);
+      ok &= Load(library, "Mix_Playing", mix.Playing);
+      ok &= Load(library, "Mix_QuerySpec", mix.QuerySpec);
+      ok &= Load(library, "Mix_QuickLoad_RAW", mix.QuickLoad_RAW);
+      ok &= Load(library, "Mix_Resume", mix.Resume);
+      ok &= Load(library, "Mix_Volume", mix.Volume);
       if (!ok) failure = "SDL_mixer lacks functions this game uses";
     }
   }

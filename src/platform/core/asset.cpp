@@ -21,9 +21,13 @@ void Assets::Remove(const Asset& asset) {
           l.end());
 }
 
-void Assets::Clear() { list().clear(); }
+void Assets::Clear() {
+  list().clear();
+}
 
-const std::vector<std::unique_ptr<Asset>>& Assets::All() { return list(); }
+const std::vector<std::unique_ptr<Asset>>& Assets::All() {
+  return list();
+}
 
 AssetsAddedMeanwhile::AssetsAddedMeanwhile() {
   for (const auto& a : Assets::All()) before_.insert(a.get());

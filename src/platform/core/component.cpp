@@ -17,7 +17,9 @@ namespace sb {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -43,7 +45,9 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
   return engine.routines().Start(this, std::move(routine), engine.time());
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { Engine::Current().routines().Stop(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+  Engine::Current().routines().Stop(handle);
+}
 
 void Component::StopAllCoroutines() {
   if (routineCount_ > 0) Engine::Current().routines().StopAllOwnedBy(*this);
@@ -56,7 +60,9 @@ std::size_t Component::TypeIdOf(const std::type_info& type) {
   return ids->try_emplace(type, ids->size()).first->second;
 }
 
-std::string_view Component::TypeName() const { return TypeNameOf(typeid(*this)); }
+std::string_view Component::TypeName() const {
+  return TypeNameOf(typeid(*this));
+}
 
 std::string_view TypeNameOf(const std::type_info& type) {
   static std::mutex mutex;

@@ -110,7 +110,7 @@ T* ComponentAs(Component* c) {
     unsigned char& k = known[id];
     if (k == kUnknown) k = dynamic_cast<T*>(c) ? kYes : kNo;
     if (k == kNo) return nullptr;
-    if constexpr (requires(Component* p) { static_cast<T*>(p); })
+    if constexpr (requires(Component * p) { static_cast<T*>(p); })
       return static_cast<T*>(c);
     else
       return dynamic_cast<T*>(c);  // an interface beside Component, or a virtual base

@@ -27,7 +27,9 @@ void RegisterRefRemapper(const std::type_info& type, RefRemapper remapper) {
   remappers()[std::type_index(type)] = remapper;
 }
 
-Engine::Engine() : scenes_(*this), previous_(current) { current = this; }
+Engine::Engine() : scenes_(*this), previous_(current) {
+  current = this;
+}
 
 Engine::~Engine() {
   // Scenes go first, while the systems their components talk to still exist.
@@ -43,7 +45,9 @@ Engine& Engine::Current() {
   return *current;
 }
 
-Engine* Engine::CurrentOrNull() { return current; }
+Engine* Engine::CurrentOrNull() {
+  return current;
+}
 
 std::size_t Engine::updateListSize() const {
   return std::count_if(lists_[1].begin(), lists_[1].end(), [](Component* c) { return c; });
@@ -75,9 +79,15 @@ void Engine::CallHook(int list) {
     Component* c = components[i];
     if (!c) continue;
     switch (list) {
-      case 0: c->FixedUpdate(); break;
-      case 1: c->Update(); break;
-      default: c->LateUpdate(); break;
+      case 0:
+        c->FixedUpdate();
+        break;
+      case 1:
+        c->Update();
+        break;
+      default:
+        c->LateUpdate();
+        break;
     }
   }
   if (listDirty_[list]) {
@@ -203,9 +213,9 @@ void Engine::DestroyImmediate(GameObject& object) {
 void Engine::ProcessDestroys() {
   if (destroys_.empty()) return;
   std::vector<PendingDestroy> due;
-  auto split = std::stable_partition(destroys_.begin(), destroys_.end(), [&](const PendingDestroy& d) {
-    return d.due > time_.time_ + kTimeEpsilon;
-  });
+  auto split = std::stable_partition(
+      destroys_.begin(), destroys_.end(),
+      [&](const PendingDestroy& d) { return d.due > time_.time_ + kTimeEpsilon; });
   due.assign(split, destroys_.end());
   destroys_.erase(split, destroys_.end());
   for (const PendingDestroy& d : due) {

@@ -28,7 +28,7 @@ class GameObject final : public Object {
   void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
-  void SetLayer(int layer);  // 0..31
+  void SetLayer(int layer);                                 // 0..31
   static uint64_t layerChanges() { return layerChanges_; }  // on any object, so far
 
   bool activeSelf() const { return activeSelf_; }

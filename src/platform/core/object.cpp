@@ -54,8 +54,12 @@ void Unregister(ObjectId id) {
 
 Object::Object() : id_(Register(this)) {}
 Object::Object(const Object&) : id_(Register(this)) {}
-Object::~Object() { Unregister(id_); }
+Object::~Object() {
+  Unregister(id_);
+}
 
-std::size_t object_table::LiveCount() { return table().live; }
+std::size_t object_table::LiveCount() {
+  return table().live;
+}
 
 }  // namespace sb

@@ -10,9 +10,9 @@ class Random {
   explicit Random(uint64_t seed = 0x853c49e6748fea9bULL) { Seed(seed); }
   void Seed(uint64_t seed);
 
-  int Range(int min, int maxExclusive);          // min when the range is empty
-  float Range(float min, float maxInclusive);    // uniform in [min, max]
-  float Value() { return Range(0.0f, 1.0f); }    // uniform in [0, 1]
+  int Range(int min, int maxExclusive);        // min when the range is empty
+  float Range(float min, float maxInclusive);  // uniform in [min, max]
+  float Value() { return Range(0.0f, 1.0f); }  // uniform in [0, 1]
   uint32_t Next();
 
   // The engine's instance: seeded from --seed by the application.

@@ -32,7 +32,7 @@ void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<>) 
   task.wait = kind;
   task.waitFrame = s.time_ ? s.time_->frameCount() : 0;
   if (kind == WaitKind::FixedUpdate) task.waitFrame = s.fixedSteps_;
-  const double now = !s.time_                        ? 0.0
+  const double now = !s.time_                     ? 0.0
                      : kind == WaitKind::RealTime ? s.time_->unscaledTimeAsDouble()
                                                   : s.time_->timeAsDouble();
   task.until = now + seconds;
@@ -44,9 +44,13 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(Routin
   return {this, WaitKind::While, 0, [s, h] { return s->IsRunning(h); }};
 }
 
-RoutineScheduler::RoutineScheduler() { tasks_.emplace_back(); }  // index 0 is never used
+RoutineScheduler::RoutineScheduler() {
+  tasks_.emplace_back();
+}  // index 0 is never used
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, const Time& time) {
   time_ = &time;
@@ -164,15 +168,20 @@ void RoutineScheduler::Run(uint32_t index) {
 bool RoutineScheduler::Ready(const Task& t, const Time& time) const {
   const int frame = time.frameCount();
   switch (t.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::NextFrame: return frame > t.waitFrame;
+    case WaitKind::None:
+      return true;
+    case WaitKind::NextFrame:
+      return frame > t.waitFrame;
     case WaitKind::GameTime:
       return frame > t.waitFrame && time.timeAsDouble() >= t.until - kWaitEpsilon;
     case WaitKind::RealTime:
       return frame > t.waitFrame && time.unscaledTimeAsDouble() >= t.until - kWaitEpsilon;
-    case WaitKind::Until: return frame > t.waitFrame && (!t.predicate || t.predicate());
-    case WaitKind::While: return frame > t.waitFrame && !(t.predicate && t.predicate());
-    case WaitKind::FixedUpdate: return false;
+    case WaitKind::Until:
+      return frame > t.waitFrame && (!t.predicate || t.predicate());
+    case WaitKind::While:
+      return frame > t.waitFrame && !(t.predicate && t.predicate());
+    case WaitKind::FixedUpdate:
+      return false;
   }
   return false;
 }

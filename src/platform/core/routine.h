@@ -107,14 +107,14 @@ struct Routine::promise_type {
     void await_suspend(std::coroutine_handle<>) noexcept;
     void await_resume() const noexcept {}
   };
-  WaitAwaiter await_transform(WaitForSeconds w) { return {this, WaitKind::GameTime, w.seconds, {}}; }
+  WaitAwaiter await_transform(WaitForSeconds w) {
+    return {this, WaitKind::GameTime, w.seconds, {}};
+  }
   WaitAwaiter await_transform(WaitForSecondsRealtime w) {
     return {this, WaitKind::RealTime, w.seconds, {}};
   }
   WaitAwaiter await_transform(NextFrame) { return {this, WaitKind::NextFrame, 0, {}}; }
-  WaitAwaiter await_transform(WaitForFixedUpdate) {
-    return {this, WaitKind::FixedUpdate, 0, {}};
-  }
+  WaitAwaiter await_transform(WaitForFixedUpdate) { return {this, WaitKind::FixedUpdate, 0, {}}; }
   // Taken by reference and emptied: g++ 12 may destroy a temporary of the co_await
   // expression twice, which is harmless only for an empty std::function.
   WaitAwaiter await_transform(WaitUntil&& w) {
@@ -157,7 +157,7 @@ class RoutineScheduler {
     bool stopRequested = false;
     bool pushedChild = false;
     WaitKind wait = WaitKind::None;
-    int waitFrame = 0;     // frame in which the wait began; frame waits resume on a later one
+    int waitFrame = 0;  // frame in which the wait began; frame waits resume on a later one
     double until = 0.0;
     RoutineHandle awaited;  // for a wait on another routine
     Ref<Component> owner;
@@ -176,7 +176,7 @@ class RoutineScheduler {
   std::vector<uint32_t> free_;
   std::vector<uint32_t> finished_;  // freed once they are out of order_
   std::size_t live_ = 0;
-  std::vector<uint32_t> running_;   // tasks inside a resume right now, innermost last
+  std::vector<uint32_t> running_;  // tasks inside a resume right now, innermost last
   int fixedSteps_ = 0;
   const Time* time_ = nullptr;
 };

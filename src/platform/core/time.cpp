@@ -4,7 +4,9 @@
 
 namespace sb {
 
-void Time::SetTimeScale(float scale) { timeScale_ = std::max(0.0f, scale); }
+void Time::SetTimeScale(float scale) {
+  timeScale_ = std::max(0.0f, scale);
+}
 
 void Time::SetFixedDeltaTime(float seconds) {
   if (seconds > 0.0f) fixedDeltaTime_ = std::max(seconds, 1e-7f);

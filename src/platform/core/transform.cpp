@@ -201,7 +201,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   self.ActivationChanged(wasActive);
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject().children().size()); }
+int Transform::childCount() const {
+  return static_cast<int>(gameObject().children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
   const auto& children = gameObject().children();

@@ -114,7 +114,7 @@ class Transform final : public ComponentOf<Transform> {
   int childCount() const;
   Transform* GetChild(int index) const;
   Transform* Find(std::string_view relativePath) const;  // "Child/Grandchild"
-  bool IsChildOf(const Transform& ancestor) const;        // true for itself too
+  bool IsChildOf(const Transform& ancestor) const;       // true for itself too
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   Transform& root();

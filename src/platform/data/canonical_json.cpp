@@ -48,14 +48,15 @@ bool IsPlainInstance(const Ordered& v) {
 
 // Key orders; keys not listed follow by name.
 constexpr std::string_view kSceneKeys[] = {"layers", "objects"};
-constexpr std::string_view kObjectKeyOrder[] = {"name",      "prefab", "active",    "tag",
-                                            "layer",     "layers", "transform", "rect",
-                                            "overrides", "components", "children"};
-constexpr std::string_view kInstanceKeyOrder[] = {"prefab", "name", "layers", "transform", "rect",
-                                              "overrides"};
+constexpr std::string_view kObjectKeyOrder[] = {"name",      "prefab",     "active",    "tag",
+                                                "layer",     "layers",     "transform", "rect",
+                                                "overrides", "components", "children"};
+constexpr std::string_view kInstanceKeyOrder[] = {"prefab",    "name", "layers",
+                                                  "transform", "rect", "overrides"};
 constexpr std::string_view kTransformKeys[] = {"position", "euler", "scale"};
-constexpr std::string_view kOverrideKeys[] = {"active",     "tag",      "layer",   "transform", "rect",
-                                              "components", "children", "objects", "materials"};
+constexpr std::string_view kOverrideKeys[] = {"active",    "tag",     "layer",
+                                              "transform", "rect",    "components",
+                                              "children",  "objects", "materials"};
 constexpr std::string_view kClipKeys[] = {"length", "wrapMode", "tracks", "events"};
 constexpr std::string_view kTrackKeys[] = {"path", "property", "interpolation", "keys"};
 constexpr std::string_view kKeyKeys[] = {"time", "value"};
@@ -99,9 +100,7 @@ Ordered Plain(const nlohmann::json& j, const std::vector<std::string>* order = n
 class ProbeContext final : public LoadContext {
  public:
   void Error(const std::string&) override { failed = true; }
-  void DeferObject(const std::string&, std::function<void(GameObject*)>) override {
-    looked = true;
-  }
+  void DeferObject(const std::string&, std::function<void(GameObject*)>) override { looked = true; }
   GameObject* Prefab(const std::string&) override {
     looked = true;
     return nullptr;
@@ -169,7 +168,8 @@ class Canonicalizer {
     if (!j.is_object()) return Plain(j);
     const bool instance = j.contains("prefab");
     Ordered out = Ordered::object();
-    for (const std::string& k : instance ? KeysInOrder(j, kInstanceKeyOrder) : KeysInOrder(j, kObjectKeyOrder)) {
+    for (const std::string& k :
+         instance ? KeysInOrder(j, kInstanceKeyOrder) : KeysInOrder(j, kObjectKeyOrder)) {
       const nlohmann::json& v = j[k];
       if (instance) {
         if (k == "transform" && v.is_object())
@@ -228,15 +228,16 @@ class Canonicalizer {
   Ordered ComponentEntry(const nlohmann::json& c, bool dropDefaults) {
     if (!c.is_object()) return Plain(c);
     const auto t = c.find("type");
-    const TypeInfo* type =
-        t != c.end() && t->is_string() ? ComponentRegistry::Get().Find(t->get<std::string>())
-                                       : nullptr;
+    const TypeInfo* type = t != c.end() && t->is_string()
+                               ? ComponentRegistry::Get().Find(t->get<std::string>())
+                               : nullptr;
     // A Transform or RectTransform entry merges onto the object's own, which "transform" or
     // "rect" may already have set: there a default value is a change.
     if (type && (type->name == "Transform" || type->name == "RectTransform")) dropDefaults = false;
     Ordered out = Ordered::object();
     if (t != c.end()) out["type"] = Plain(*t);
-    if (const auto i = c.find(kComponentIndexKey); i != c.end()) out[kComponentIndexKey] = Plain(*i);
+    if (const auto i = c.find(kComponentIndexKey); i != c.end())
+      out[kComponentIndexKey] = Plain(*i);
     if (const auto e = c.find("enabled"); e != c.end() && !(dropDefaults && *e == true))
       out["enabled"] = Plain(*e);
     Ordered fields = Fields(type, c, dropDefaults, {"type", kComponentIndexKey, "enabled"});
@@ -301,7 +302,8 @@ class Canonicalizer {
       if ((k == "tracks" || k == "events") && v.is_array()) {
         if (v.empty()) continue;
         Ordered list = Ordered::array();
-        for (const auto& e : v) list.push_back(k == "tracks" ? Track(e) : Ordered(Keyed(e, kEventKeys)));
+        for (const auto& e : v)
+          list.push_back(k == "tracks" ? Track(e) : Ordered(Keyed(e, kEventKeys)));
         out[k] = std::move(list);
       } else {
         out[k] = Plain(v);
@@ -505,8 +507,8 @@ std::string CanonicalText(const nlohmann::json& doc) {
   return CanonicalText(doc, KindOfDataFile(doc));
 }
 
-bool CanonicalFileText(const std::filesystem::path& path, std::string& canonical,
-                       std::string& text, std::string& error) {
+bool CanonicalFileText(const std::filesystem::path& path, std::string& canonical, std::string& text,
+                       std::string& error) {
   const std::string file = path.string();
   if (!ReadTextFile(path, text)) {
     error = file + ": /: can't read the file";

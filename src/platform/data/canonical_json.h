@@ -44,8 +44,8 @@ std::string CanonicalText(const nlohmann::json& doc);  // of the kind KindOfData
 
 // Reads and parses a file and gives its canonical text; false with "FILE: /: message" when the
 // file can't be read or isn't JSON.
-bool CanonicalFileText(const std::filesystem::path& path, std::string& canonical,
-                       std::string& text, std::string& error);
+bool CanonicalFileText(const std::filesystem::path& path, std::string& canonical, std::string& text,
+                       std::string& error);
 
 // `shiftbot --format FILE...` (check false: rewrites each file not yet canonical) and
 // `--format --check FILE...` (check true: reports each such file as "FILE: message"). Problems

@@ -10,11 +10,16 @@ namespace {
 
 std::string ArgName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::String: return "text";
-    case ArgKind::None: break;
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::String:
+      return "text";
+    case ArgKind::None:
+      break;
   }
   return "";
 }
@@ -35,7 +40,8 @@ Json SchemaRef(const std::string& name) {
 Json LayerSchema() {
   return {{"oneOf",
            {{{"type", "integer"}, {"minimum", 0}, {"maximum", 31}},
-            {{"type", "string"}, {"description", "a built-in layer or one of the file's \"layers\""}}}}};
+            {{"type", "string"},
+             {"description", "a built-in layer or one of the file's \"layers\""}}}}};
 }
 
 Json Vector3() {
@@ -73,24 +79,24 @@ std::string SchemaText(std::string_view title, std::string_view description) {
   Json cases = Json::array();
   for (const TypeInfo* type : ComponentRegistry::Get().All()) {
     names.push_back(type->name);
-    Json properties = {{"type", {{"const", type->name}}},
-                       {"enabled", {{"type", "boolean"}, {"description", "false: starts disabled"}}},
-                       {kComponentIndexKey,
-                        {{"type", "integer"},
-                         {"minimum", 0},
-                         {"description", "in overrides: which of the object's " + type->name +
-                                             " components, from 0 (default 0)"}}}};
+    Json properties = {
+        {"type", {{"const", type->name}}},
+        {"enabled", {{"type", "boolean"}, {"description", "false: starts disabled"}}},
+        {kComponentIndexKey,
+         {{"type", "integer"},
+          {"minimum", 0},
+          {"description", "in overrides: which of the object's " + type->name +
+                              " components, from 0 (default 0)"}}}};
     for (const FieldInfo& f : type->fields) {
       Json p = f.schema();
       std::string description = f.meaning.empty() ? f.kind : f.meaning + " (" + f.kind + ")";
       p["description"] = description + ", default " + DefaultText(*type, f);
       properties[f.name] = std::move(p);
     }
-    definitions["component." + type->name] = {{"type", "object"},
-                                              {"properties", properties},
-                                              {"additionalProperties", false}};
+    definitions["component." + type->name] = {
+        {"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
     cases.push_back(Json{{"if", {{"properties", {{"type", {{"const", type->name}}}}}}},
-                     {"then", SchemaRef("component." + type->name)}});
+                         {"then", SchemaRef("component." + type->name)}});
   }
   definitions["component"] = {{"type", "object"},
                               {"properties", {{"type", {{"enum", names}}}}},
@@ -110,13 +116,12 @@ std::string SchemaText(std::string_view title, std::string_view description) {
         {{"type", "object"},
          {"properties", {{"ref", path}, {"component", {{"type", "string"}}}}},
          {"required", {"ref"}}}}}};
-  definitions["assetRef"] = {
-      {"oneOf",
-       {{{"type", "null"}},
-        {{"type", "string"}},
-        {{"type", "object"},
-         {"properties", {{"asset", {{"type", "string"}}}}},
-         {"required", {"asset"}}}}}};
+  definitions["assetRef"] = {{"oneOf",
+                              {{{"type", "null"}},
+                               {{"type", "string"}},
+                               {{"type", "object"},
+                                {"properties", {{"asset", {{"type", "string"}}}}},
+                                {"required", {"asset"}}}}}};
   definitions["layers"] = {
       {"type", "object"},
       {"additionalProperties", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
@@ -134,20 +139,19 @@ std::string SchemaText(std::string_view title, std::string_view description) {
   definitions["rect"] = rect;
   const Json components = {{"type", "array"}, {"items", SchemaRef("component")}};
   const Json name = {{"type", "string"}, {"pattern", "^[^/\\u0000-\\u001f]+$"}};
-  definitions["object"] = {
-      {"type", "object"},
-      {"properties",
-       {{"name", name},
-        {"active", {{"type", "boolean"}}},
-        {"tag", {{"type", "string"}}},
-        {"layer", LayerSchema()},
-        {"layers", SchemaRef("layers")},
-        {"transform", SchemaRef("transform")},
-        {"rect", SchemaRef("rect")},
-        {"components", components},
-        {"children", {{"type", "array"}, {"items", SchemaRef("node")}}}}},
-      {"required", {"name"}},
-      {"additionalProperties", false}};
+  definitions["object"] = {{"type", "object"},
+                           {"properties",
+                            {{"name", name},
+                             {"active", {{"type", "boolean"}}},
+                             {"tag", {{"type", "string"}}},
+                             {"layer", LayerSchema()},
+                             {"layers", SchemaRef("layers")},
+                             {"transform", SchemaRef("transform")},
+                             {"rect", SchemaRef("rect")},
+                             {"components", components},
+                             {"children", {{"type", "array"}, {"items", SchemaRef("node")}}}}},
+                           {"required", {"name"}},
+                           {"additionalProperties", false}};
   Json override = {{"type", "object"},
                    {"properties",
                     {{"active", {{"type", "boolean"}}},
@@ -183,20 +187,19 @@ std::string SchemaText(std::string_view title, std::string_view description) {
   definitions["node"] = {{"if", {{"required", {"prefab"}}}},
                          {"then", SchemaRef("instance")},
                          {"else", SchemaRef("object")}};
-  definitions["scene"] = {
-      {"type", "object"},
-      {"properties",
-       {{"layers", SchemaRef("layers")}, {"objects", {{"type", "array"}, {"items", SchemaRef("node")}}}}},
-      {"required", {"objects"}},
-      {"additionalProperties", false}};
-  const Json schema = {
-      {"$schema", "http://json-schema.org/draft-07/schema#"},
-      {"title", title},
-      {"description", description},
-      {"if", {{"required", {"objects"}}}},
-      {"then", SchemaRef("scene")},
-      {"else", SchemaRef("node")},
-      {"definitions", definitions}};
+  definitions["scene"] = {{"type", "object"},
+                          {"properties",
+                           {{"layers", SchemaRef("layers")},
+                            {"objects", {{"type", "array"}, {"items", SchemaRef("node")}}}}},
+                          {"required", {"objects"}},
+                          {"additionalProperties", false}};
+  const Json schema = {{"$schema", "http://json-schema.org/draft-07/schema#"},
+                       {"title", title},
+                       {"description", description},
+                       {"if", {{"required", {"objects"}}}},
+                       {"then", SchemaRef("scene")},
+                       {"else", SchemaRef("node")},
+                       {"definitions", definitions}};
   return CanonicalText(schema, DataFileKind::Schema);
 }
 

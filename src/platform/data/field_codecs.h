@@ -26,10 +26,10 @@ namespace sb {
 template <class E>
 struct EnumNames;
 
-std::string FormatNumber(double value);                 // "1", "0.5", "133.12", "-0.0001"
-std::string QuoteText(std::string_view text);           // "\"a \\\"b\\\"\""
-std::string FormatVector(const float* v, int n);        // "1,2,3"
-std::string JsonTypeName(const Json& j);                // "a number", "text", ...
+std::string FormatNumber(double value);           // "1", "0.5", "133.12", "-0.0001"
+std::string QuoteText(std::string_view text);     // "\"a \\\"b\\\"\""
+std::string FormatVector(const float* v, int n);  // "1,2,3"
+std::string JsonTypeName(const Json& j);          // "a number", "text", ...
 // A float as JSON: its shortest decimal that reads back to the same float (0.1f as 0.1).
 Json FloatJson(float value);
 // {"ref": PATH} for a live object, null for none.
@@ -109,8 +109,7 @@ struct VectorCodec {
   template <class V>
   static void Read(const Json& j, V& v, LoadContext& ctx) {
     if (!j.is_array() || j.size() != N) {
-      ctx.Error("expected an array of " + std::to_string(N) + " numbers, found " +
-                JsonTypeName(j));
+      ctx.Error("expected an array of " + std::to_string(N) + " numbers, found " + JsonTypeName(j));
       return;
     }
     V out = v;
@@ -208,14 +207,15 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static std::string Kind() { return "reference to " + std::string(TypeNameOf(typeid(C))); }
   static void Read(const Json& j, Ref<C>& v, LoadContext& ctx) {
     Ref<C>* target = &v;
-    ReadComponentRef(j, TypeNameOf(typeid(C)),
-                     [target](Component* c) {
-                       C* typed = dynamic_cast<C*>(c);
-                       if (c && !typed) return false;
-                       *target = Ref<C>(typed);
-                       return true;
-                     },
-                     ctx);
+    ReadComponentRef(
+        j, TypeNameOf(typeid(C)),
+        [target](Component* c) {
+          C* typed = dynamic_cast<C*>(c);
+          if (c && !typed) return false;
+          *target = Ref<C>(typed);
+          return true;
+        },
+        ctx);
   }
   static std::string Dump(const Ref<C>& v) {
     const C* c = v.Get();
@@ -235,8 +235,8 @@ struct FieldCodec<Ref<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
   static std::string Kind() { return std::string(TypeNameOf(typeid(A))) + " asset"; }
   static void Read(const Json& j, Ref<A>& v, LoadContext& ctx) {
     Ref<A>* target = &v;
-    ReadAssetRef(j, typeid(A), [target](Asset* a) { *target = Ref<A>(dynamic_cast<A*>(a)); },
-                 ctx);
+    ReadAssetRef(
+        j, typeid(A), [target](Asset* a) { *target = Ref<A>(dynamic_cast<A*>(a)); }, ctx);
   }
   static std::string Dump(const Ref<A>& v) {
     const A* a = v.Get();
@@ -265,27 +265,20 @@ struct FieldCodec<std::vector<T>> {
   }
   static std::string Dump(const std::vector<T>& v) {
     std::string out = "[";
-    for (std::size_t i = 0; i < v.size(); ++i)
-      out += (i ? "," : "") + FieldCodec<T>::Dump(v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + FieldCodec<T>::Dump(v[i]);
     return out + "]";
   }
   static void Remap(std::vector<T>& v, const CloneMap& map) {
     if constexpr (FieldCodec<T>::kHoldsRefs)
       for (T& e : v) FieldCodec<T>::Remap(e, map);
   }
-  static Json Write(const std::vector<T>& v)
-    requires WritableField<T>
-  {
+  static Json Write(const std::vector<T>& v) requires WritableField<T> {
     Json out = Json::array();
     for (const T& e : v) out.push_back(FieldCodec<T>::Write(e));
     return out;
   }
   static Json Schema() { return {{"type", "array"}, {"items", FieldSchema<T>()}}; }
-  static std::vector<std::string> Keys()
-    requires KeyedField<T>
-  {
-    return FieldCodec<T>::Keys();
-  }
+  static std::vector<std::string> Keys() requires KeyedField<T> { return FieldCodec<T>::Keys(); }
 };
 
 // Plain records used as fields (a list of transformation entries, say). Specialise with

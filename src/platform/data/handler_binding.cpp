@@ -77,15 +77,23 @@ std::string FieldCodec<HandlerBinding>::Dump(const HandlerBinding& v) {
 namespace sb {
 
 Json FieldCodec<HandlerBinding>::Write(const HandlerBinding& v) {
-  Json out = {{"target", DumpObject(v.target.Get())},
-              {"component", v.component},
-              {"method", v.method}};
+  Json out = {
+      {"target", DumpObject(v.target.Get())}, {"component", v.component}, {"method", v.method}};
   switch (ArgKindOf(v.arg)) {
-    case ArgKind::Int: out["arg"] = std::get<int>(v.arg); break;
-    case ArgKind::Float: out["arg"] = FloatJson(std::get<float>(v.arg)); break;
-    case ArgKind::Bool: out["arg"] = std::get<bool>(v.arg); break;
-    case ArgKind::String: out["arg"] = std::get<std::string>(v.arg); break;
-    case ArgKind::None: break;
+    case ArgKind::Int:
+      out["arg"] = std::get<int>(v.arg);
+      break;
+    case ArgKind::Float:
+      out["arg"] = FloatJson(std::get<float>(v.arg));
+      break;
+    case ArgKind::Bool:
+      out["arg"] = std::get<bool>(v.arg);
+      break;
+    case ArgKind::String:
+      out["arg"] = std::get<std::string>(v.arg);
+      break;
+    case ArgKind::None:
+      break;
   }
   return out;
 }

@@ -390,8 +390,8 @@ bool ParseJsonText(std::string_view text, nlohmann::json& doc, std::string& erro
   } catch (const nlohmann::json::exception& e) {
     const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow ..."
     const std::size_t close = what.find("] ");
-    error = "/: invalid JSON: " +
-            OneLine(close != std::string::npos ? what.substr(close + 2) : what);
+    error =
+        "/: invalid JSON: " + OneLine(close != std::string::npos ? what.substr(close + 2) : what);
   }
   return false;
 }

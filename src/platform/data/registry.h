@@ -55,15 +55,15 @@ ArgKind ArgKindOf(const HandlerArg& arg);  // the kind a bound argument holds
 
 struct FieldInfo {
   std::string name;
-  std::string kind;  // for messages: "int", "reference to Button", "array of AudioClip"
+  std::string kind;     // for messages: "int", "reference to Button", "array of AudioClip"
   std::string meaning;  // one line for designers; empty when the registration gives none
   std::function<void(Component&, const Json&, LoadContext&)> read;
-  std::function<std::string(const Component&)> dump;  // value as `dump` prints it
+  std::function<std::string(const Component&)> dump;       // value as `dump` prints it
   std::function<void(Component&, const CloneMap&)> remap;  // null when the type holds no refs
   // The value as a file would write it, exactly (floats as their shortest decimal); null when
   // the field's type has no writer. References write as {"ref": PATH}.
   std::function<Json(const Component&)> write;
-  std::function<Json()> schema;  // the JSON Schema of the value
+  std::function<Json()> schema;   // the JSON Schema of the value
   std::vector<std::string> keys;  // for a record (or a list of them): its keys in their order
 };
 
@@ -275,9 +275,8 @@ bool InvokeHandler(GameObject& target, std::string_view componentType, std::stri
 
 }  // namespace sb
 
-#define SB_REGISTER(Type)                                                       \
-  static void sbDescribe_##Type(::sb::TypeBuilder<Type>& t);                    \
-  [[maybe_unused]] static const bool sbRegistered_##Type =                      \
-      (::sb::ComponentRegistry::Get().Register<Type>(#Type, &sbDescribe_##Type), \
-       true);                                                                   \
+#define SB_REGISTER(Type)                                                               \
+  static void sbDescribe_##Type(::sb::TypeBuilder<Type>& t);                            \
+  [[maybe_unused]] static const bool sbRegistered_##Type =                              \
+      (::sb::ComponentRegistry::Get().Register<Type>(#Type, &sbDescribe_##Type), true); \
   static void sbDescribe_##Type([[maybe_unused]] ::sb::TypeBuilder<Type>& t)

@@ -163,7 +163,7 @@ class FileLoader final : public LoadContext {
   // What a relative reference ("./Gun") starts from: a prefab file's root; in a scene, the
   // instance whose overrides are being read.
   GameObject* relativeBase_ = nullptr;
-  std::vector<GameObject*> roots_;    // the scene's roots, while references resolve
+  std::vector<GameObject*> roots_;  // the scene's roots, while references resolve
   Location at_;
   std::vector<Deferred> deferred_;
   std::map<std::string, int, std::less<>> layers_;  // the file's own layer names
@@ -571,8 +571,7 @@ void FileLoader::ApplyOverride(GameObject& o, const Json& j, const std::string& 
     if (valid)
       SwapMaterials(o, *swap);
     else
-      Error("expected {\"old material\": \"new material\", ...}, found " +
-            JsonTypeName(*swap));
+      Error("expected {\"old material\": \"new material\", ...}, found " + JsonTypeName(*swap));
   }
   for (const auto& [key, value] : j.items()) {
     At(path, "overrides." + key);
@@ -629,8 +628,7 @@ void FileLoader::SwapMaterials(GameObject& o, const Json& map) {
     const TypeInfo* type = ComponentRegistry::Get().Of(*c);
     if (!type) continue;
     for (const FieldInfo& f : type->fields) {
-      if (!f.write || (f.kind != "Material asset" && f.kind != "array of Material asset"))
-        continue;
+      if (!f.write || (f.kind != "Material asset" && f.kind != "array of Material asset")) continue;
       Json value = f.write(*c);
       bool changed = false;
       const auto swap = [&](Json& name) {

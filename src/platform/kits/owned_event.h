@@ -1,8 +1,8 @@
 #pragma once
 // An event that other code hooks with a callback bound to an owner (a component or an object),
 // an OwnedCallback: one whose owner has been destroyed is dropped instead of being called, so a
-// listener never runs on freed memory. Listeners are runtime state: a copy of the event (Instantiate)
-// starts with none, as nothing has hooked the copy yet.
+// listener never runs on freed memory. Listeners are runtime state: a copy of the event
+// (Instantiate) starts with none, as nothing has hooked the copy yet.
 
 #include <functional>
 #include <utility>

@@ -137,7 +137,8 @@ void PhysicsWorldImpl::SyncBodies() {
                                 OffsetTransform(cb.geometry.offset);
       if (NearlySame(local, cb.childLocal)) continue;
       cb.childLocal = local;
-      bb.compound->updateChildTransform(static_cast<int>(i), OffsetTransform(-bb.centerOfMass) * local);
+      bb.compound->updateChildTransform(static_cast<int>(i),
+                                        OffsetTransform(-bb.centerOfMass) * local);
     }
     const Vec3 p = bb.movePosition.value_or(t.position());
     const Quat q = bb.moveRotation.value_or(t.rotation());

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
-#include <optional>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -68,12 +68,12 @@ constexpr int kFadeLevels = 8;
 // kept for the process, as renderers may name them at any time (a handful per material).
 Material& FadeLevel(const Material& base, int level) {
   static auto* levels = new std::map<std::pair<uint64_t, int>, std::unique_ptr<Material>>();
-  const auto key = std::make_pair(
-      static_cast<uint64_t>(base.id().index) << 32 | base.id().generation, level);
+  const auto key =
+      std::make_pair(static_cast<uint64_t>(base.id().index) << 32 | base.id().generation, level);
   std::unique_ptr<Material>& m = (*levels)[key];
   if (!m) {
-    m = std::make_unique<Material>(base, base.name() + " (" + std::to_string(level) + "/" +
-                                             std::to_string(kFadeLevels) + ")");
+    m = std::make_unique<Material>(
+        base, base.name() + " (" + std::to_string(level) + "/" + std::to_string(kFadeLevels) + ")");
     m->color.a = base.color.a * static_cast<float>(level) / kFadeLevels;
   }
   return *m;
@@ -130,18 +130,18 @@ void BlobShadow::Place() {
   const float yaw = transform().eulerAngles().y;
   const Quat flat = QuatFromEuler({90.0f, yaw, 0.0f});
   const Vec3 axis = glm::cross(Vec3(0.0f, 1.0f, 0.0f), normal);
-  const Quat tilt = glm::length(axis) < 1e-4f
-                        ? Quat(1.0f, 0.0f, 0.0f, 0.0f)
-                        : glm::angleAxis(std::acos(std::clamp(normal.y, -1.0f, 1.0f)),
-                                         glm::normalize(axis));
+  const Quat tilt =
+      glm::length(axis) < 1e-4f
+          ? Quat(1.0f, 0.0f, 0.0f, 0.0f)
+          : glm::angleAxis(std::acos(std::clamp(normal.y, -1.0f, 1.0f)), glm::normalize(axis));
   t.SetPosition(ground->point + normal * 0.04f);
   t.SetRotation(tilt * flat);
   const float across = size * (0.55f + 0.45f * near);
   t.SetLocalScale({across, across * std::max(stretch, 0.01f), 1.0f});
   // The strength in a few steps, each a material that all shadows of this material share, so
   // that the renderer draws shadows side by side in one call.
-  const int level = static_cast<int>(std::lround(std::clamp(strength, 0.0f, 1.0f) * near *
-                                                 kFadeLevels));
+  const int level =
+      static_cast<int>(std::lround(std::clamp(strength, 0.0f, 1.0f) * near * kFadeLevels));
   if (level <= 0) {
     r->SetEnabled(false);
     return;

@@ -64,8 +64,8 @@ class BlobShadow final : public ComponentOf<BlobShadow> {
  private:
   Ref<GameObject> shadow_;
   Ref<MeshRenderer> renderer_;
-  Ref<Material> applied_;     // the material the disc's own copy was made from
-  int shownLevel_ = -1;       // the step of strength the disc shows
+  Ref<Material> applied_;  // the material the disc's own copy was made from
+  int shownLevel_ = -1;    // the step of strength the disc shows
 };
 
 }  // namespace sb

@@ -147,9 +147,8 @@ std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::strin
   Json doc;
   if (!ReadJsonObject(path, doc, error)) return nullptr;
   static const char* kKeys[] = {
-      "color",       "mainTexture",   "mainTextureScale", "mainTextureOffset",
-      "emissionMap", "emissionColor", "metallic",         "smoothness",
-      "mainTextureTile", "mainTextureRows"};
+      "color",         "mainTexture", "mainTextureScale", "mainTextureOffset", "emissionMap",
+      "emissionColor", "metallic",    "smoothness",       "mainTextureTile",   "mainTextureRows"};
   for (const auto& [key, value] : doc.items()) {
     if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; })) {
       error = "unknown field '" + key + "'";

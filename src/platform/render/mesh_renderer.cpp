@@ -100,8 +100,7 @@ void CheckCheckerTextures(const CheckedFile& file, std::vector<std::string>& pro
       for (const Texture* t : {m->mainTexture.Get(), m->emissionMap.Get()})
         if (t && t->checker())
           problems.push_back(Where(file, *r) + ": material " + m->name() + " shows texture " +
-                             t->name() +
-                             ", a checker pattern, which reads as a missing texture");
+                             t->name() + ", a checker pattern, which reads as a missing texture");
     }
   }
 }

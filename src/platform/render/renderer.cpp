@@ -592,8 +592,10 @@ void Renderer::CollectVisible(const Camera& camera) {
     const PrimitiveType shape = o.renderer->mesh;
     const bool round = shape != PrimitiveType::Box && shape != PrimitiveType::Plane &&
                        shape != PrimitiveType::Quad;
-    const int detail =
-        !round ? 0 : shown < kLowDetailPixels ? 2 : shown < kMediumDetailPixels ? 1 : 0;
+    const int detail = !round                        ? 0
+                       : shown < kLowDetailPixels    ? 2
+                       : shown < kMediumDetailPixels ? 1
+                                                     : 0;
     const auto& slots = o.renderer->sharedMaterials();
     const std::size_t n = std::max<std::size_t>(1, slots.size());
     for (std::size_t s = 0; s < n; ++s) {

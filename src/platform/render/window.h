@@ -33,7 +33,7 @@ struct WindowDef {
   bool vsync = true;
   bool fullscreen = false;
   bool hidden = false;
-  std::string iconFile;  // empty: none; a file that won't load is logged and skipped
+  std::string iconFile;   // empty: none; a file that won't load is logged and skipped
   std::string className;  // empty: SDL's default
 };
 WindowDef DefaultWindowDef();

@@ -307,8 +307,8 @@ void AdService::Off(HandlerId id) {
 }
 
 std::size_t AdService::HandlerCount() const {
-  return static_cast<std::size_t>(std::count_if(handlers_.begin(), handlers_.end(),
-                                                [](const Handler& h) { return h.callback.alive(); }));
+  return static_cast<std::size_t>(std::count_if(
+      handlers_.begin(), handlers_.end(), [](const Handler& h) { return h.callback.alive(); }));
 }
 
 void AdService::Raise(AdEvent event, int placement) {

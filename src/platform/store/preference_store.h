@@ -64,9 +64,7 @@ class PreferenceStore {
 // Scope of one durable commit on a store (Services::prefs() for the current one).
 class DurableCommit {
  public:
-  explicit DurableCommit(PreferenceStore& store) : store_(store) {
-    store_.BeginDurable();
-  }
+  explicit DurableCommit(PreferenceStore& store) : store_(store) { store_.BeginDurable(); }
   ~DurableCommit() { store_.EndDurable(); }
   DurableCommit(const DurableCommit&) = delete;
   DurableCommit& operator=(const DurableCommit&) = delete;

@@ -51,7 +51,7 @@ class UiPointer {
   Ref<Slider> slider_;
   Ref<ScrollRect> scrollRect_;
   Ref<Component> handler_;  // a PointerHandler that took the press
-  Ref<Canvas> canvas_;  // of the press, for turning pixels into its coordinates
+  Ref<Canvas> canvas_;      // of the press, for turning pixels into its coordinates
 };
 
 }  // namespace sb

@@ -1,6 +1,6 @@
 #include "platform/core/engine.h"
-#include "platform/core/singleton.h"
 #include "platform/core/random.h"
+#include "platform/core/singleton.h"
 #include "testing/engine_fixture.h"
 
 namespace sb {
@@ -10,7 +10,7 @@ class Health : public ComponentOf<Health> {
  public:
   int health = 100;
   int awakeCount = 0;
-  Ref<GameObject> eye;  // points inside the same template
+  Ref<GameObject> eye;    // points inside the same template
   Ref<GameObject> world;  // points outside it
   void Awake() override { ++awakeCount; }
 };

@@ -91,8 +91,8 @@ TEST_F(RoutineTest, WaitsResumeOnTheirOwnClocks) {
   Frames(1);
   EXPECT_EQ(runner.steps.back(), "flag");
   Frames(2);
-  EXPECT_EQ(runner.steps, (std::vector<std::string>{"begin", "game 1s", "real 0.5s",
-                                                    "next frame", "flag", "inner done", "end"}));
+  EXPECT_EQ(runner.steps, (std::vector<std::string>{"begin", "game 1s", "real 0.5s", "next frame",
+                                                    "flag", "inner done", "end"}));
   EXPECT_EQ(engine.routines().RunningCount(), 0u);
 }
 

@@ -578,9 +578,10 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{R"({"objects": [{"prefab": "variants/wrong_path"}]})",
                "assets/prefabs/variants/wrong_path.json: /Crate: overrides.objects: no object "
                "\"Lip\" in the instance: /Crate has no child \"Lip\""},
-        Broken{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"ref": "./B"}}]}]})",
-               F "/A: Probe.target: unresolved reference \"./B\": a path from \"./\" belongs in a "
-                 "prefab or in an instance's overrides"},
+        Broken{
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"ref": "./B"}}]}]})",
+            F "/A: Probe.target: unresolved reference \"./B\": a path from \"./\" belongs in a "
+              "prefab or in an instance's overrides"},
         Broken{R"({"objects": [{"prefab": "probed", "overrides": {"components": [
                    {"type": "Probe", "target": {"ref": "./Lip"}}]}}]})",
                F "/Probed: Probe.target: unresolved reference \"./Lip\": /Probed has no child "

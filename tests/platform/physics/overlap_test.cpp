@@ -100,11 +100,15 @@ TEST_F(OverlapTest, StaticCollidersFollowEveryWayTheirPoseChanges) {
     Vec3 at;
   };
   const Case cases[] = {
-      {"its own transform", [](GameObject&, GameObject&, GameObject& b,
-                               GameObject&) { b.transform().SetLocalPosition(Vec3(5, 0, 0)); },
+      {"its own transform",
+       [](GameObject&, GameObject&, GameObject& b, GameObject&) {
+         b.transform().SetLocalPosition(Vec3(5, 0, 0));
+       },
        Vec3(5, 0, 0)},
-      {"again, the step after", [](GameObject&, GameObject&, GameObject& b,
-                                   GameObject&) { b.transform().SetLocalPosition(Vec3(7, 0, 0)); },
+      {"again, the step after",
+       [](GameObject&, GameObject&, GameObject& b, GameObject&) {
+         b.transform().SetLocalPosition(Vec3(7, 0, 0));
+       },
        Vec3(7, 0, 0)},
       {"its grandparent",
        [](GameObject& r, GameObject&, GameObject&, GameObject&) {

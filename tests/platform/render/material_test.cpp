@@ -135,9 +135,9 @@ TEST_F(MaterialTest, BoxMappedTexturesFitWholeRowsWithTheLowestAtTheFoot) {
     int channel;  // 0 red: the ground floor; 2 blue: a storey above
   };
   // 10.8 m holds three storeys of 3.6 m; 6.6 m two of 3.3 m.
-  const std::vector<Case> cases = {{-5, 1.8f, 0}, {-5, 3.3f, 0}, {-5, 3.9f, 2}, {-5, 5.4f, 2},
-                                   {-5, 9.0f, 2}, {5, 1.6f, 0},  {5, 3.0f, 0},  {5, 3.6f, 2},
-                                   {5, 5.0f, 2}};
+  const std::vector<Case> cases = {{-5, 1.8f, 0}, {-5, 3.3f, 0}, {-5, 3.9f, 2},
+                                   {-5, 5.4f, 2}, {-5, 9.0f, 2}, {5, 1.6f, 0},
+                                   {5, 3.0f, 0},  {5, 3.6f, 2},  {5, 5.0f, 2}};
   for (const Case& c : cases) {
     const Vec3 at = f.At(camera->WorldToScreenPoint({c.x, c.y, -0.5f}));
     EXPECT_TRUE(Dominant(at, c.channel))
@@ -264,7 +264,8 @@ TEST_F(MaterialTest, AVariantSwapsMaterialsUnlessAnOverrideNamesItsOwn) {
   ASSERT_TRUE(engine.scenes().LoadSceneNow("Bots", &error)) << error;
   auto names = [&](const char* path) {
     std::string out;
-    for (const auto& m : engine.scenes().FindByPath(path)->GetComponent<MeshRenderer>()->sharedMaterials())
+    for (const auto& m :
+         engine.scenes().FindByPath(path)->GetComponent<MeshRenderer>()->sharedMaterials())
       out += (out.empty() ? "" : " ") + (m.Get() ? m.Get()->name() : std::string("none"));
     return out;
   };

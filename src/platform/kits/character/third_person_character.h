@@ -5,9 +5,10 @@
 // character freezes the body's rotation and turns it itself.
 //
 // Input, read by name: the axes horizontalAxis / verticalAxis move, runKey (LeftShift) runs,
-// jumpButton ("Jump") or jumpKey (Space) jumps, rollButton ("Roll") or rollKey (Q) rolls: on the ground, a dash of
-// rollDuration seconds at rollSpeed along the way the character faces (rollSpeed 0: no roll). inputEnabled false, death, or a kinematic body
-// (the game holds a form that way while it transforms) stops the character's own control.
+// jumpButton ("Jump") or jumpKey (Space) jumps, rollButton ("Roll") or rollKey (Q) rolls: on the
+// ground, a dash of rollDuration seconds at rollSpeed along the way the character faces (rollSpeed
+// 0: no roll). inputEnabled false, death, or a kinematic body (the game holds a form that way while
+// it transforms) stops the character's own control.
 //
 // Heading: cameraTransform when set (a ThirdPersonCamera that targets the character sets
 // itself there), else the world's axes.
