@@ -498,5 +498,26 @@ TEST_F(GamePlaySceneTest, AFormBelowTheWorldFailsTheLevel) {
   EXPECT_EQ(model->FailMessageText.Get()->text, "You left the world.");
 }
 
+// A form with a death effect gives the view to the effect's own camera: the player watches the
+// explosion, not a black screen, until the fail window opens.
+TEST_F(GamePlaySceneTest, TheDeathIsWatchedThroughTheEffectsCamera) {
+  Load();
+  Find("/GameplayHUD/Canvas/Objective/Box/Start")->GetComponent<Button>()->Press();
+  Seconds(1.0);
+  const Vec3 where = controller->currentPlayerController.Get()->gameObject().transform().position();
+  controller->TakeDamage(controller->currentHealth);
+  Seconds(0.5);
+  const std::vector<Camera*> cameras = Camera::allCameras();
+  const auto watches = [&](const Camera* camera) {
+    const Vec3 p = camera->WorldToViewportPoint(where);
+    return camera->gameObject().name() == "DeathCamera" && p.z > 0.0f && p.x > 0.2f && p.x < 0.8f &&
+           p.y > 0.2f && p.y < 0.8f;
+  };
+  EXPECT_TRUE(std::any_of(cameras.begin(), cameras.end(), watches));
+  // The rest of the effect's 3 s, then the fail's 2 s.
+  Seconds(5.0);
+  EXPECT_TRUE(model->UILevelFail.Get()->activeSelf());
+}
+
 }  // namespace
 }  // namespace sb::testing
