@@ -75,6 +75,9 @@ function(sb_test_folder dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sb_testing GTest::gtest GTest::gmock)
+  # The release tests run in seconds, but their units are the heaviest to compile: -O1 costs
+  # about a sixth less to build than -O2. The game's libraries they link keep -O2.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   sb_build_cost(${name} TEST)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
