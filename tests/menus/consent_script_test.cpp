@@ -159,6 +159,8 @@ TEST_F(ConsentScriptTest, ServiceEventsReachTheHandlers) {
   store.SetInt(pref_keys::kConsentAccepted, 1);
   Build();
   Frames(130);  // ready, and its interstitials loaded
+  // The dependency check logs from its own thread: let it finish before the log is read.
+  analytics.WaitForDependencyCheck();
   log.Clear();
   ads.ShowInterstitial(2);
   EXPECT_TRUE(HasLog("onInterstitialAdShownEvent"));
