@@ -77,7 +77,18 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::Write(LogLevel level, std::string_view text) {
+  std::lock_guard lock(mutex_);
   lines_.push_back({level, std::string(text)});
+}
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
 }
 
 bool LogCapture::Contains(std::string_view text) const {
@@ -85,11 +96,13 @@ bool LogCapture::Contains(std::string_view text) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   return static_cast<int>(
       std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == text; }));
 }
 
 bool LogCapture::AnyContaining(std::string_view part) const {
+  std::lock_guard lock(mutex_);
   return std::any_of(lines_.begin(), lines_.end(),
                      [&](const Line& l) { return l.text.find(part) != std::string::npos; });
 }

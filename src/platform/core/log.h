@@ -2,6 +2,7 @@
 // The engine log: one line per call, sent to every installed sink.
 // Main-thread only, except where a sink says otherwise.
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +45,15 @@ class LogCapture : public LogSink {
   LogCapture& operator=(const LogCapture&) = delete;
 
   void Write(LogLevel level, std::string_view text) override;
-  const std::vector<Line>& lines() const { return lines_; }
+  // A copy: another thread may log while a test reads.
+  std::vector<Line> lines() const;
   bool Contains(std::string_view text) const;  // some line equals text
   int Count(std::string_view text) const;      // lines equal to text
   bool AnyContaining(std::string_view part) const;
-  void Clear() { lines_.clear(); }
+  void Clear();
 
  private:
+  mutable std::mutex mutex_;
   std::vector<Line> lines_;
 };
 

@@ -67,7 +67,8 @@ class SqliteStoreTest : public ::testing::Test {
     return names;
   }
   bool LoggedErrorNaming(const fs::path& path) const {
-    return std::any_of(log.lines().begin(), log.lines().end(), [&](const LogCapture::Line& l) {
+    const std::vector<LogCapture::Line> lines = log.lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
       return l.level == LogLevel::Error && l.text.find(path.string()) != std::string::npos;
     });
   }
