@@ -1,0 +1,31 @@
+#pragma once
+// A played robot shown on a stage (the robot shop): when its object wakes, it copies one form's
+// model out of the robot's prefab under itself, in the skin that form wears in play, so the
+// stage shows exactly the robot a level will load. Only the model's renderers stay: its
+// weapons and sounds are switched off before the copy shows and removed at the frame's end.
+// The copy is named as in the prefab ("Body"), so clips written for the played robot animate
+// it here too. A missing prefab, form or model is logged and leaves the stage empty.
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace sb {
+
+class GameObject;
+
+class RobotShowcase final : public ComponentOf<RobotShowcase> {
+ public:
+  Ref<GameObject> robot;       // the robot's prefab, as the levels place it
+  std::string form = "Robot";  // the form whose model shows, by its path in the prefab
+  std::string model = "Body";  // the model, by its path inside the form
+  Ref<GameObject> shown;       // the copy on the stage, once made (not a designer field)
+
+  void Awake() override;
+
+ private:
+  void Build();
+};
+
+}  // namespace sb
