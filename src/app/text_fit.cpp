@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/game_object.h"
+#include "platform/kits/star_burst/star_burst.h"
 #include "platform/render/font.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -37,6 +38,7 @@ struct Checker {
   Vec2 screen;
   std::vector<std::string> problems;
   std::map<int, std::unique_ptr<FontFace>> faces;
+  std::map<const GameObject*, Rect> inks;  // where each checked text's letters are drawn
 
   const FontFace& Face(int pixels) {
     auto& face = faces[pixels];
@@ -92,6 +94,47 @@ struct Checker {
     return true;
   }
 
+  static std::string Shown(const Text& text) {
+    return text.text.size() > 40 ? text.text.substr(0, 37) + "..." : text.text;
+  }
+
+  // The lines' box inside the rectangle, placed by the alignment.
+  static Rect Ink(const Rect& r, TextAnchor alignment, float wide, float tall) {
+    const int column = static_cast<int>(alignment) % 3;
+    const int row = static_cast<int>(alignment) / 3;  // upper, middle, lower
+    const float left = column == 0   ? r.min.x
+                       : column == 1 ? r.center().x - wide / 2
+                                     : r.max().x - wide;
+    const float bottom = row == 0 ? r.max().y - tall : row == 1 ? r.center().y - tall / 2 : r.min.y;
+    return Rect{{left, bottom}, {wide, tall}};
+  }
+
+  // A burst's stars fly out to its radius and at most their largest size: none may cross the
+  // letters of a text of the panel it plays in (its parent's other children, and theirs).
+  void Check(const StarBurst& burst) {
+    const GameObject& o = burst.gameObject();
+    const auto* rt = o.GetComponent<RectTransform>();
+    const Transform* panel = o.transform().parent();
+    if (!rt || !panel) return;
+    const float half = std::max(burst.starSize.x, burst.starSize.y) / 2 *
+                       std::max(burst.startScale, burst.endScale);
+    const float reach = burst.radius + half;
+    const Vec2 centre = rt->canvasRect().center();
+    for (const auto& [text, ink] : inks) {
+      bool inPanel = false;
+      for (const Transform* t = text->transform().parent(); t && !inPanel; t = t->parent())
+        inPanel = t == panel;
+      if (!inPanel || text == &o) continue;
+      // The point of the letters' box nearest the centre, against the stars' reach.
+      const Vec2 nearest{std::clamp(centre.x, ink.min.x, ink.max().x),
+                         std::clamp(centre.y, ink.min.y, ink.max().y)};
+      const float gap = glm::length(nearest - centre) - reach;
+      if (gap < -1.0f / 2)
+        problems.push_back(fmt::format("{}: the stars fly over \"{}\" ({}) by {:.0f}", Where(o),
+                                       Shown(*text->GetComponent<Text>()), text->Path(), -gap));
+    }
+  }
+
   void Check(const Text& text) {
     const GameObject& o = text.gameObject();
     const auto* rt = o.GetComponent<RectTransform>();
@@ -113,7 +156,8 @@ struct Checker {
     const float tall = (face.lineHeight() * static_cast<float>(lines.size()) -
                         (face.lineHeight() - face.ascent() - face.descent())) *
                        k;
-    const std::string shown = text.text.size() > 40 ? text.text.substr(0, 37) + "..." : text.text;
+    const std::string shown = Shown(text);
+    inks[&o] = Ink(r, text.alignment, widest, tall);
     if (widest > r.size.x + slack)
       problems.push_back(fmt::format("{}: \"{}\" is {:.0f} wide, its rectangle {:.0f}", Where(o),
                                      shown, widest, r.size.x));
@@ -164,6 +208,10 @@ std::vector<std::string> CheckTextLayout(const SceneManager& scenes, const Font&
   Checker checker{font, screen, {}, {}};
   scenes.ForEachObject(true, [&](GameObject& o) {
     if (const Text* text = o.GetComponent<Text>()) checker.Check(*text);
+    return true;
+  });
+  scenes.ForEachObject(true, [&](GameObject& o) {
+    if (const StarBurst* burst = o.GetComponent<StarBurst>()) checker.Check(*burst);
     return true;
   });
   SetScreenSize(before);

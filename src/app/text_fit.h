@@ -5,6 +5,8 @@
 // it (a scroll view's excepted), and its colour must stand out from what is drawn behind it by
 // the WCAG AA contrast: 4.5:1, or 3:1 for large text. Behind a text are the images drawn before it
 // whose rectangles hold its middle, over the level, which is taken as a dark grey (kSceneBehind).
+// A star burst's stars, at their farthest and largest, must stay off the letters of the texts of
+// the panel it plays in (a bonus card's title and amount).
 //
 //   CheckTextLayout(scenes, font, screen)   one line per problem: "SCENE: PATH: ..."
 //   ContrastRatio(a, b)                      WCAG contrast of two opaque colours, 1 .. 21

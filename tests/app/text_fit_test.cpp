@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "platform/data/build_list.h"
+#include "platform/kits/star_burst/star_burst.h"
 #include "platform/render/font.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -112,6 +113,36 @@ TEST_F(TextFitTest, NamesWhatOverflowsIsCutOrCanNotBeRead) {
 
   // At 1024 x 768 the canvas is scaled down; the same problems stand.
   EXPECT_EQ(CheckTextLayout(engine.scenes(), *font, {1024, 768}).size(), 4u);
+}
+
+// A bonus card: its stars burst around the coin, between the title above and the amount below;
+// what lies outside the card is not the burst's business.
+TEST_F(TextFitTest, ABurstsStarsStayOffTheLettersOfItsPanel) {
+  const auto font = GameFont();
+  ASSERT_NE(font, nullptr);
+  GameObject& root = Create("Canvas");
+  root.AddComponent<Canvas>();
+  GameObject& card = Node(&root, "Card", {620, 460});
+  card.AddComponent<Image>().color = {0.1f, 0.12f, 0.2f, 1.0f};
+  StarBurst& burst = Node(&card, "Burst", {200, 200}, {0, 40}).AddComponent<StarBurst>();
+  burst.starSize = {30, 30};
+  burst.radius = 80;
+  Label(Node(&card, "Title", {560, 70}, {0, 185}), "Welcome Bonus!", 48);
+  Label(Node(&card, "Amount", {500, 60}, {0, -85}), "+1000 coins", 40);
+  // A wide rectangle whose letters, left-aligned, start clear of the stars.
+  Label(Node(&card, "Note", {600, 40}, {0, 90}), "Hi", 20).alignment = TextAnchor::MiddleLeft;
+  Label(Node(&root, "Behind", {300, 60}, {0, 100}), "Menu", 40);
+  EXPECT_THAT(CheckTextLayout(engine.scenes(), *font, {1280, 720}), IsEmpty());
+
+  // Wider, the burst crosses the title and the amount; at 1024 x 768 too.
+  burst.radius = 120;
+  for (const Vec2& size : kSizes) {
+    const auto problems = CheckTextLayout(engine.scenes(), *font, size);
+    ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+    EXPECT_THAT(problems, ElementsAre(HasSubstr("/Canvas/Card/Burst at"), HasSubstr("at")));
+    EXPECT_THAT(problems[0] + problems[1], HasSubstr("the stars fly over \"Welcome Bonus!\""));
+    EXPECT_THAT(problems[0] + problems[1], HasSubstr("the stars fly over \"+1000 coins\""));
+  }
 }
 
 }  // namespace
