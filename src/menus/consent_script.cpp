@@ -19,7 +19,7 @@ SB_REGISTER(ConsentScript) {
   t.Field("TermConditionsLink", &ConsentScript::TermConditionsLink,
           "web address the terms link opens")
       .Field("EnableRewarded", &ConsentScript::EnableRewarded,
-             "offers rewarded ads once consent is given")
+             "preloads a rewarded video once consent is given")
       .Field("dialog", &ConsentScript::dialog, "the consent dialog, shown until the player answers")
       .Field("DailyBonus", &ConsentScript::DailyBonus,
              "the daily bonus object it starts after the answer")
