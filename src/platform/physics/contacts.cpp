@@ -41,6 +41,17 @@ Vec3 PhysicsWorldImpl::VelocityAt(const Collider& c, const btVector3& point) con
   return ToVec(bb.preLinear + bb.preAngular.cross(point - bb.preCenter));
 }
 
+// Between two still colliders Bullet left the manifold's points as they were (SkipRestingPairs),
+// so what they made of the pairs last step holds: a level's trigger zones lying on its ground
+// cost nothing here. Not after edits, which may change what a touch means, nor for a manifold
+// made or freed since the last look.
+bool PhysicsWorldImpl::Resting(const btPersistentManifold& m) const {
+  if (editedStep || dispatcher.Renewed(&m)) return false;  // (a freed one isn't read)
+  const ObjectInfo* i0 = InfoOf(m.getBody0());
+  const ObjectInfo* i1 = InfoOf(m.getBody1());
+  return i0 && i1 && i0->still && i1->still;
+}
+
 void PhysicsWorldImpl::GatherContacts() {
   // One touch per pair: the deepest (the first of equals, in Bullet's order).
   touches.clear();
@@ -51,6 +62,7 @@ void PhysicsWorldImpl::GatherContacts() {
     const ObjectInfo* i0 = InfoOf(m->getBody0());
     const ObjectInfo* i1 = InfoOf(m->getBody1());
     if (!i0 || !i1) continue;
+    if (i0->still && i1->still && Resting(*m)) continue;  // its pairs are kept as they are
     for (int j = 0; j < m->getNumContacts(); ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       Collider* c0 = ColliderOf(*i0, p.m_index0);
@@ -68,6 +80,7 @@ void PhysicsWorldImpl::GatherContacts() {
       if (at != PairIndex::kNone && !(t.distance < touches[at].distance)) continue;
       t.point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
       t.normalA = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+      t.manifold = m;
       if (at != PairIndex::kNone) {
         touches[at] = t;
       } else {
@@ -115,6 +128,7 @@ void PhysicsWorldImpl::GatherContacts() {
     }
     if (old) {
       old->seen = steps;
+      old->manifold = t.manifold;
       continue;
     }
     TrackedPair pair;
@@ -124,6 +138,7 @@ void PhysicsWorldImpl::GatherContacts() {
     pair.b = t.b;
     pair.trigger = trigger;
     pair.seen = steps;
+    pair.manifold = t.manifold;
     AddPair(pair);
     PendingEvent e;
     e.keyA = t.keyA;
@@ -147,9 +162,10 @@ void PhysicsWorldImpl::GatherContacts() {
       collisions.push_back(e);
     }
   }
-  // Pairs that had no touch at all this step.
+  // Pairs that had no touch at all this step, but for those whose manifold rests.
   for (std::size_t i = 0; i < pairs.size();) {
-    if (pairs[i].seen == steps) {
+    const TrackedPair& p = pairs[i];
+    if (p.seen == steps || (p.manifold && Resting(*p.manifold))) {
       ++i;
       continue;
     }
@@ -162,6 +178,7 @@ void PhysicsWorldImpl::GatherContacts() {
     SortByKeys(*list);
     for (PendingEvent& e : *list) pending.push_back(std::move(e));
   }
+  dispatcher.ForgetRenewed();
 }
 
 void PhysicsWorldImpl::DispatchPending() {

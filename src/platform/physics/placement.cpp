@@ -20,11 +20,6 @@ btTransform PoseOf(const Transform& t) {
 
 }  // namespace
 
-const ObjectInfo* InfoOf(const btCollisionObject* object) {
-  if (!object || object->getUserIndex() != kOurObject) return nullptr;
-  return static_cast<const ObjectInfo*>(object->getUserPointer());
-}
-
 bool SamePose(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
   return p0 == p1 && q0 == q1;
 }
@@ -50,6 +45,38 @@ bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCol
   if (!PairWanted(*ia, *ib)) return false;
   // Triggers see static and sleeping objects too; solid pairs only matter while one moves.
   return ia->trigger || ib->trigger || a->isActive() || b->isActive();
+}
+
+btPersistentManifold* FilteringDispatcher::getNewManifold(const btCollisionObject* a,
+                                                          const btCollisionObject* b) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
+  NoteRenewed(m);
+  return m;
+}
+
+void FilteringDispatcher::releaseManifold(btPersistentManifold* manifold) {
+  NoteRenewed(manifold);
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
+void FilteringDispatcher::NoteRenewed(const btPersistentManifold* manifold) {
+  constexpr std::size_t kListed = 64;
+  if (allRenewed_) return;
+  if (renewed_.size() == kListed) {
+    allRenewed_ = true;
+    renewed_.clear();
+    return;
+  }
+  renewed_.push_back(manifold);
+}
+
+bool FilteringDispatcher::Listed(const btPersistentManifold* manifold) const {
+  return std::find(renewed_.begin(), renewed_.end(), manifold) != renewed_.end();
+}
+
+void FilteringDispatcher::ForgetRenewed() {
+  renewed_.clear();
+  allRenewed_ = false;
 }
 
 namespace {
@@ -236,11 +263,11 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
   if (!b.object) b.object = std::make_unique<btCollisionObject>();
   btCollisionObject& object = *b.object;
   object.setCollisionShape(b.shape.get());
-  b.info = ObjectInfo{&c, nullptr, b.body, &c.gameObject(), b.trigger, false};
-  object.setUserPointer(&b.info);
-  object.setUserIndex(kOurObject);
   // Parts of a body follow it every step; static ones turn kinematic once they move.
   b.moving = b.body != nullptr;
+  b.info = ObjectInfo{&c, nullptr, b.body, &c.gameObject(), b.trigger, false, !b.moving};
+  object.setUserPointer(&b.info);
+  object.setUserIndex(kOurObject);
   int flags =
       b.moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;

@@ -45,6 +45,7 @@ void PhysicsWorldImpl::SyncColliders() {
   const uint64_t edits = ColliderEdits() + GameObject::layerChanges();
   const bool edited = edits != checkedEdits;
   checkedEdits = edits;
+  editedStep = edited;
   looking.clear();
   if (edited) {
     looking = colliders;
@@ -112,6 +113,7 @@ void PhysicsWorldImpl::SyncPose(Collider& c) {
   object.setWorldTransform(ToBt(p, q) * OffsetTransform(b.geometry.offset));
   if (!b.moving) {
     b.moving = true;
+    b.info.still = false;
     object.setCollisionFlags((object.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                              btCollisionObject::CF_KINEMATIC_OBJECT);
     world.Stir(object);

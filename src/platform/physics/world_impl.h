@@ -31,9 +31,16 @@ struct ObjectInfo {
   const GameObject* object = nullptr;  // the collider's object, or the body's
   bool trigger = false;
   bool dynamic = false;  // the compound of a dynamic body
+  // A collider on its own that hasn't moved since it was placed: static and asleep, so Bullet
+  // leaves its pairs with others like it as they were, and so does the contact pass.
+  bool still = false;
 };
 
-const ObjectInfo* InfoOf(const btCollisionObject* object);
+inline const ObjectInfo* InfoOf(const btCollisionObject* object) {
+  return object && object->getUserIndex() == kOurObject
+             ? static_cast<const ObjectInfo*>(object->getUserPointer())
+             : nullptr;
+}
 
 // A collider's shape in its own frame, which sits at the collider's centre: world-scaled sizes.
 struct ShapeGeometry {
@@ -141,6 +148,22 @@ class FilteringDispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  btPersistentManifold* getNewManifold(const btCollisionObject* a,
+                                       const btCollisionObject* b) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+
+  // Manifolds made or freed since the contact pass last looked (an address may be reused);
+  // past a short list, every one counts as renewed until the pass has looked.
+  bool Renewed(const btPersistentManifold* manifold) const {
+    return allRenewed_ || (!renewed_.empty() && Listed(manifold));
+  }
+  void ForgetRenewed();
+
+ private:
+  bool Listed(const btPersistentManifold* manifold) const;
+  void NoteRenewed(const btPersistentManifold* manifold);
+  std::vector<const btPersistentManifold*> renewed_;
+  bool allRenewed_ = false;
 };
 
 bool PairWanted(const ObjectInfo& a, const ObjectInfo& b);
@@ -183,6 +206,8 @@ struct TrackedPair {
   bool enteredA = false;  // OnTriggerEnter went to A's side (so the exit will)
   bool enteredB = false;
   uint64_t seen = 0;  // the last step that found it in contact
+  // The manifold its touch was last read from: while that rests, the touch is the same.
+  const btPersistentManifold* manifold = nullptr;
 };
 
 // Slots of collider pairs by their keys, by open addressing: every contact is looked up each
@@ -219,6 +244,7 @@ struct Touch {
   btScalar distance = 0;
   btVector3 point;
   btVector3 normalA;  // from B towards A
+  const btPersistentManifold* manifold = nullptr;
 };
 
 struct PendingEvent {
@@ -278,6 +304,7 @@ struct PhysicsWorldImpl {
 
   // Contacts and calls (contacts.cpp)
   void GatherContacts();
+  bool Resting(const btPersistentManifold& m) const;
   void DispatchPending();
   void Deliver(const PendingEvent& e);
   void ForgetPairs(const Collider& c, Rigidbody* body, bool notify);
@@ -318,6 +345,7 @@ struct PhysicsWorldImpl {
   std::vector<Collider*> meshes;
   std::vector<Collider*> bodyFollowers;  // those with followsBody
   uint64_t checkedEdits = ~uint64_t{0};  // field and layer edits counted at the last pass
+  bool editedStep = true;                // this step's pass followed edits: read every contact
   void MarkDue(Collider& c);
   void Unmark(Collider& c);
   void SetFollowsBody(Collider& c, bool follows);

@@ -112,6 +112,31 @@ TEST_F(TriggerTest, RestingCollidersInAZoneStayQuietWhileShiftedInside) {
   EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(TriggerTest, StillCollidersKeepTheirContactUntilAnEditOrTheLayersPartThem) {
+  // Neither ever moves: a contact between them is left as it was from step to step, and only
+  // what changes them ends it.
+  BoxCollider& ground = Box("Ground", Vec3(0, -1.5f, 0), Vec3(10, 1.2f, 10));
+  ground.gameObject().SetLayer(8);
+  Log(ground.gameObject());
+  Steps(10);
+  EXPECT_TRUE(lines.empty());
+  zone->size = Vec3(0.5f);  // apart
+  Steps(1);
+  zone->size = Vec3(2.0f);  // together again: an entry
+  Steps(1);
+  EXPECT_EQ(lines, (Lines{"Zone: enter Ground", "Ground: enter Zone"}));
+  Steps(30);
+  EXPECT_EQ(lines.size(), 2u);
+  world.SetLayersCollide(0, 8, false);
+  Steps(1);
+  EXPECT_EQ(lines, (Lines{"Zone: enter Ground", "Ground: enter Zone", "Zone: exit Ground",
+                          "Ground: exit Zone"}));
+  world.SetLayersCollide(0, 8, true);
+  Steps(30);
+  EXPECT_EQ(lines.size(), 6u);  // met again, and no more after
+  EXPECT_EQ(Count("Zone: enter Ground"), 2);
+}
+
 TEST_F(TriggerTest, ColliderCarriedByItsParentEntersAndLeaves) {
   // Only the parent moves; the collider's own local pose never changes.
   GameObject& truck = Object("Truck", Vec3(-5, 0, 0));
