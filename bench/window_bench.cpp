@@ -1,8 +1,9 @@
 // The windowed game's start-up and memory, on the real program: from starting `shiftbot` to the
 // end of its first frame in "MainMenu" (the menu drawn, presented and taking input), and the
 // memory of a tour through every scene of the build list, counted as the game's share of what
-// it maps (proportional set size, anonymous memory, the heap and the driver's allocations, apart)
-// at its peak, sampled from /proc, with the page faults of the run. The parts of the start that
+// it maps (proportional set size, with its anonymous and file parts, the pages no other process
+// maps, the malloc heap and the resident size) at its peak, sampled from /proc, with the page
+// faults of the run. The parts of the start that
 // the window adds (window and GL context, renderer, mixer) are timed in-process.
 //
 // Without a display the program runs itself again under xvfb-run, as the rendered tests do.
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 fs::path Program() {
+  // Another build's program, so that one bench measures two builds alike.
+  if (const char* other = std::getenv("SB_WINDOW_BENCH_PROGRAM"); other && *other) return other;
   // build/<dir>/bench/window_bench -> build/<dir>/src/shiftbot
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "shiftbot";
 }
@@ -117,17 +121,59 @@ BENCHMARK(BM_StartToFirstInteractiveFrame)
     ->UseManualTime()
     ->Iterations(3);
 
-// A field of /proc/PID/smaps_rollup in MB, or -1.
-double RollupMb(pid_t pid, const char* field) {
+// The fields of /proc/PID/smaps_rollup, in MB, that the memory figures read.
+struct Rollup {
+  double pss = 0, pssAnon = 0, pssFile = 0, rss = 0, privateMb = 0;
+};
+
+double FieldMb(const std::string& line, const char* field) {
+  const std::size_t n = std::strlen(field);
+  if (line.compare(0, n, field) != 0 || line.size() <= n || line[n] != ':') return -1.0;
+  return std::atof(line.c_str() + n + 1) / 1024.0;
+}
+
+bool ReadRollup(pid_t pid, Rollup& r) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::atof(line.c_str() + n + 1) / 1024.0;
+  bool any = false;
+  while (std::getline(in, line)) {
+    double v;
+    if ((v = FieldMb(line, "Pss")) >= 0) r.pss = v, any = true;
+    if ((v = FieldMb(line, "Pss_Anon")) >= 0) r.pssAnon = v;
+    if ((v = FieldMb(line, "Pss_File")) >= 0) r.pssFile = v;
+    if ((v = FieldMb(line, "Rss")) >= 0) r.rss = v;
+    // Pages no other process maps: what the game alone costs the machine.
+    if ((v = FieldMb(line, "Private_Clean")) >= 0) r.privateMb += v;
+    if ((v = FieldMb(line, "Private_Dirty")) >= 0) r.privateMb += v;
+  }
+  return any;
+}
+
+// The resident size of the main malloc heap (the [heap] mapping), in MB, or -1. The game and
+// the GL driver both allocate there; large blocks and other threads' arenas are anonymous
+// mappings, counted in the anonymous figure.
+double HeapMb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::string line;
+  bool inHeap = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') != std::string::npos && line.find(' ') > line.find('-')) {
+      inHeap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
+      continue;
+    }
+    if (inHeap) {
+      const double v = FieldMb(line, "Rss");
+      if (v >= 0) return v;
+    }
+  }
   return -1.0;
 }
 
+// Every scene of the build list in turn, each played for two seconds, sampled every 10 ms (the
+// heap every 50 ms, as reading every mapping costs more). Proportional set size counts shared
+// pages (mostly the GL driver's code) split among the processes that map them, so it falls
+// when other programs run the same driver: read it beside the private and resident figures.
 void BM_PeakMemoryEveryScene(benchmark::State& state) {
   TempDir dir;
   const fs::path script = dir.path / "tour.script";
@@ -138,7 +184,8 @@ void BM_PeakMemoryEveryScene(benchmark::State& state) {
       out << "load " << scene << "\nwait 2\n";
     out << "quit\n";
   }
-  double pss = 0.0, anon = 0.0, rss = 0.0, faults = 0.0, major = 0.0;
+  Rollup peak;
+  double heap = 0.0, maxRss = 0.0, faults = 0.0, major = 0.0;
   for (auto _ : state) {
     Child c = Spawn(dir.path / "data", script);
     // The output is drained on a thread of its own, so that the game never waits on the pipe.
@@ -149,20 +196,30 @@ void BM_PeakMemoryEveryScene(benchmark::State& state) {
     });
     int status = 0;
     rusage usage{};
-    while (wait4(c.pid, &status, WNOHANG, &usage) == 0) {
-      pss = std::max(pss, RollupMb(c.pid, "Pss"));
-      anon = std::max(anon, RollupMb(c.pid, "Pss_Anon"));
+    for (int sample = 0; wait4(c.pid, &status, WNOHANG, &usage) == 0; ++sample) {
+      Rollup r;
+      if (ReadRollup(c.pid, r)) {
+        peak.pss = std::max(peak.pss, r.pss);
+        peak.pssAnon = std::max(peak.pssAnon, r.pssAnon);
+        peak.pssFile = std::max(peak.pssFile, r.pssFile);
+        peak.rss = std::max(peak.rss, r.rss);
+        peak.privateMb = std::max(peak.privateMb, r.privateMb);
+      }
+      if (sample % 5 == 0) heap = std::max(heap, HeapMb(c.pid));
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     drain.join();
     std::fclose(c.out);
-    rss = std::max(rss, usage.ru_maxrss / 1024.0);
+    maxRss = std::max(maxRss, usage.ru_maxrss / 1024.0);
     faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
     major = static_cast<double>(usage.ru_majflt);
   }
-  state.counters["peak_pss_MB"] = pss;
-  state.counters["peak_pss_anon_MB"] = anon;
-  state.counters["peak_rss_MB"] = rss;
+  state.counters["peak_pss_MB"] = peak.pss;
+  state.counters["peak_pss_anon_MB"] = peak.pssAnon;
+  state.counters["peak_pss_file_MB"] = peak.pssFile;
+  state.counters["peak_private_MB"] = peak.privateMb;
+  state.counters["peak_heap_MB"] = heap;
+  state.counters["peak_rss_MB"] = std::max(peak.rss, maxRss);
   state.counters["page_faults"] = faults;
   state.counters["major_faults"] = major;
 }
