@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Two builds' scene frames side by side: the runs alternate between them (all cores, then pinned
 # to two), each printing the medians of three repetitions per view, with the load average.
+# ALL_CORES and TWO_CORES (taskset lists) choose the cores; by default 8-14 and 12,13, clear of
+# builds that run on the lower ones.
 #
 #   bench/compare_scene_frames.sh keep DIR     copies this build's scene_frame_bench and its
 #                                              libraries into DIR (do it once per build)
@@ -29,8 +31,8 @@ for round in $(seq "$rounds"); do
   for dir in "$before" "$after"; do
     for pin in all two; do
       echo "== round $round $dir $pin cores, $(uptime | sed 's/.*load/load/')"
-      pinned=()
-      [ "$pin" = two ] && pinned=(taskset -c 0,1)
+      pinned=(taskset -c "${ALL_CORES:-8-14}")
+      [ "$pin" = two ] && pinned=(taskset -c "${TWO_CORES:-12,13}")
       LD_LIBRARY_PATH="$dir/lib" "${pinned[@]}" "$dir/scene_frame_bench" \
         --benchmark_min_time=0.5 --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true 2>&1 | grep median

@@ -85,6 +85,7 @@
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                           \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                   \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                 \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                       \
   X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                               \
   X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                               \
   X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                         \

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -146,12 +147,20 @@ struct Renderer::Impl {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
   GLuint skyVao = 0, skyBuffer = 0, skyIndices = 0;
   // The off-screen target of a scaled 3D view; made on first use, resized as the scale moves.
-  GLuint target = 0, targetColor = 0, targetDepth = 0;
+  GLuint target = 0, targetColor = 0, targetDepth = 0;  // the colour is a texture
   glm::ivec2 targetSize{0, 0};
   bool targetFailed = false;
+  // What stretches that target over the window.
+  std::unique_ptr<ShaderProgram> upscale;
+  bool upscaleFailed = false;
+  GLuint upscaleVao = 0, upscaleBuffer = 0;
   GLsizei skyIndexCount = 0;
   std::array<std::array<PrimitiveRange, kPrimitiveCount>, kMeshDetailCount> primitives;
   std::vector<FrameObject> objects;
+  // This frame's renderers that draw moved, with their correction: found from the corrected
+  // transforms down, as walking up from every renderer costs a frame's main thread dearly.
+  std::unordered_map<const MeshRenderer*, const Mat4*> corrected;
+  std::vector<const GameObject*> walk;
   std::vector<DrawItem> opaque, blended, ordered;
   std::vector<Run> runs;
   std::vector<InstanceData> instances;
@@ -174,9 +183,11 @@ struct Renderer::Impl {
 
   bool Build(std::string& error);
   bool BindTarget(const glm::ivec2& size);
+  void Upscale(const glm::ivec2& from, const glm::ivec2& to);
   void UploadMeshes();
   void UploadSkyDome();
   const Renderer* owner = nullptr;  // for its pose corrections
+  void FindCorrected();
   void GatherObjects();
   std::tuple<const Material*, int, int, bool> Kind(const DrawItem& d) const;
   void OrderDrawItems();
@@ -251,32 +262,91 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
 }
 
 // Binds an off-screen colour and depth target of this size; false (and never again) if the
-// driver can't make one, and the view then draws at full size.
+// driver can't make one, and the view then draws into the window.
 bool Renderer::Impl::BindTarget(const glm::ivec2& size) {
   if (targetFailed) return false;
   if (!target) {
     gl::GenFramebuffers(1, &target);
-    gl::GenRenderbuffers(1, &targetColor);
+    gl::GenTextures(1, &targetColor);
     gl::GenRenderbuffers(1, &targetDepth);
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, target);
   if (size != targetSize) {
-    gl::BindRenderbuffer(GL_RENDERBUFFER, targetColor);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, targetColor);
+    // Unsized, with BGRA pixels, so that the driver stores it in the window's own byte order:
+    // only then does it stretch it on its fast path.
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
     gl::BindRenderbuffer(GL_RENDERBUFFER, targetDepth);
     gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
     gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
     targetSize = size;
     if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::Warning("The 3D view can't draw off screen; it draws at full size");
+      Log::Warning("The 3D view can't draw off screen; it draws into the window, without depth");
       gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
       targetFailed = true;
       return false;
     }
   }
   return true;
+}
+
+// The target, drawn over the whole window as one rectangle; a blit where the program is
+// missing.
+void Renderer::Impl::Upscale(const glm::ivec2& from, const glm::ivec2& to) {
+  if (!upscale && !upscaleFailed) {
+    std::string error;
+    upscale = ShaderProgram::Create("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment,
+                                    {"aCorner"}, error);
+    if (!upscale) {
+      Log::Warning("The scaled 3D view is stretched by a blit: " + error);
+      upscaleFailed = true;
+    } else {
+      upscale->Use();
+      upscale->Set("uView", 0);
+      const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+      gl::GenVertexArrays(1, &upscaleVao);
+      gl::BindVertexArray(upscaleVao);
+      gl::GenBuffers(1, &upscaleBuffer);
+      gl::BindBuffer(GL_ARRAY_BUFFER, upscaleBuffer);
+      gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+      gl::EnableVertexAttribArray(0);
+      gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      gl::BindVertexArray(0);
+    }
+  }
+  if (!upscale) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, from.x, from.y, 0, 0, to.x, to.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, to.x, to.y);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_FALSE);
+  upscale->Use();
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindSampler(0, 0);
+  gl::BindTexture(GL_TEXTURE_2D, targetColor);
+  gl::BindVertexArray(upscaleVao);
+  gl::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gl::BindVertexArray(0);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::DepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::UploadMeshes() {
@@ -356,10 +426,34 @@ void Renderer::Impl::UploadSkyDome() {
   gl::BindVertexArray(0);
 }
 
+// Each corrected transform's subtree, down to where another correction takes over (the
+// nearest corrected ancestor wins).
+void Renderer::Impl::FindCorrected() {
+  corrected.clear();
+  const auto& corrections = owner->corrections_;
+  if (corrections.empty()) return;
+  std::unordered_map<const Transform*, const Mat4*> byTransform;
+  for (const auto& [t, c] : corrections) byTransform.emplace(t, &c);
+  for (const auto& [t, c] : corrections) {
+    if (byTransform[t] != &c) continue;  // given twice: the first counts
+    walk.assign(1, &t->gameObject());
+    while (!walk.empty()) {
+      const GameObject* o = walk.back();
+      walk.pop_back();
+      for (const MeshRenderer* r : o->GetComponents<MeshRenderer>()) corrected[r] = &c;
+      for (const auto& child : o->children())
+        if (!byTransform.count(&child->transform())) walk.push_back(child.get());
+    }
+  }
+}
+
 void Renderer::Impl::GatherObjects() {
   objects.clear();
+  FindCorrected();
   MeshRenderer::allRenderers([&](MeshRenderer& r) {
-    const Mat4* correction = owner->CorrectionFor(r.gameObject());
+    const Mat4* correction = nullptr;
+    if (!corrected.empty())
+      if (auto found = corrected.find(&r); found != corrected.end()) correction = found->second;
     const Mat4 model = correction ? *correction * r.transform().localToWorldMatrix()
                                   : r.transform().localToWorldMatrix();
     const glm::mat3 linear(model);
@@ -401,8 +495,12 @@ Renderer::~Renderer() {
   gl::DeleteVertexArrays(2, arrays);
   if (impl_->target) {
     gl::DeleteFramebuffers(1, &impl_->target);
-    const GLuint renderbuffers[] = {impl_->targetColor, impl_->targetDepth};
-    gl::DeleteRenderbuffers(2, renderbuffers);
+    gl::DeleteTextures(1, &impl_->targetColor);
+    gl::DeleteRenderbuffers(1, &impl_->targetDepth);
+  }
+  if (impl_->upscaleVao) {
+    gl::DeleteBuffers(1, &impl_->upscaleBuffer);
+    gl::DeleteVertexArrays(1, &impl_->upscaleVao);
   }
 }
 
@@ -451,12 +549,16 @@ void Renderer::Draw(const glm::ivec2& size) {
   ui_->BeginFrame(size_);
   particles_->BeginFrame();
 
-  // A scaled view draws off screen, then fills the window; the overlays go over it at full size.
-  const glm::ivec2 view = glm::max(glm::ivec2(glm::round(Vec2(size_) * scale_)), glm::ivec2(1));
-  drewScaled_ =
-      view != size_ && !Camera::allCameras().empty() && ui_->OnlyOverlays() && m.BindTarget(view);
+  // The cameras draw off screen (the window has no depth buffer), scaled or not, and that
+  // then fills the window; the overlays go over it at full size. A canvas inside a camera's
+  // view would be scaled with it, so such a view keeps the window's size.
+  const glm::ivec2 view =
+      ui_->OnlyOverlays() ? glm::max(glm::ivec2(glm::round(Vec2(size_) * scale_)), glm::ivec2(1))
+                          : size_;
+  const bool offScreen = !Camera::allCameras().empty() && m.BindTarget(view);
+  drewScaled_ = offScreen && view != size_;
   viewScale_ = drewScaled_ ? static_cast<float>(view.y) / static_cast<float>(size_.y) : 1.0f;
-  const glm::ivec2 drawn = drewScaled_ ? view : size_;
+  const glm::ivec2 drawn = offScreen ? view : size_;
   gl::Viewport(0, 0, drawn.x, drawn.y);
   gl::Disable(GL_SCISSOR_TEST);
   gl::DepthMask(GL_TRUE);
@@ -470,13 +572,7 @@ void Renderer::Draw(const glm::ivec2& size) {
     ++stats_.cameras;
   }
   gl::Disable(GL_SCISSOR_TEST);
-  if (drewScaled_) {
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, m.target);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, view.x, view.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
-                        GL_LINEAR);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (offScreen) m.Upscale(view, size_);
   gl::Viewport(0, 0, size_.x, size_.y);
   ui_->DrawOverlays(stats_);
 

@@ -235,4 +235,22 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// The scaled 3D view stretched over the window: a plain lookup and nothing else, which the
+// software driver draws on its fast path for window-aligned textured rectangles.
+inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+in vec2 aCorner;
+out vec2 vUv;
+void main() {
+  vUv = aCorner;
+  gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uView;
+out vec4 fragColor;
+void main() { fragColor = texture(uView, vUv); }
+)";
+
 }  // namespace sb::shaders

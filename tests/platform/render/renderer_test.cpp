@@ -276,6 +276,40 @@ TEST_F(RendererTest, ScreenshotWritesThePictureAsPng) {
 
 // A scaled 3D view: drawn off screen and scaled up to fill the window, objects where they were;
 // the overlay canvases over it stay sharp, at the window's own pixels.
+// A drawn-pose correction moves its transform's whole subtree; where a descendant has one of
+// its own, the nearer one counts. The objects themselves stay where they are.
+TEST_F(RendererTest, DrawCorrectionsMoveSubtreesAndTheNearestOneCounts) {
+  Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
+  AddSun({30, 0, 0});
+  GameObject& body = engine.scenes().GetActiveScene().CreateObject("Body");
+  body.transform().SetPosition({-3, -1, 0});
+  MeshRenderer& hull = AddPrimitive("Hull", PrimitiveType::Box, {-3, -1, 0}, red);
+  hull.transform().SetParent(&body.transform());
+  MeshRenderer& wheel = AddPrimitive("Wheel", PrimitiveType::Box, {-3, -2.5f, 0}, red);
+  wheel.transform().SetParent(&hull.transform());
+  MeshRenderer& rider = AddPrimitive("Rider", PrimitiveType::Box, {-3, 1.5f, 0}, blue);
+  rider.transform().SetParent(&hull.transform());
+  auto screen = [&](const Vec3& p) { return camera.WorldToScreenPoint(p); };
+
+  Mat4 moved(1.0f), still(1.0f);
+  moved[3] = glm::vec4(6, 0, 0, 1);  // six to the right
+  renderer->SetDrawCorrections({{&body.transform(), moved}, {&rider.transform(), still}});
+  const Frame f = Draw();
+  for (const Vec3 at : {Vec3(3, -1, 0), Vec3(3, -2.5f, 0)})
+    EXPECT_TRUE(Dominant(f.At(screen(at)), 0))
+        << "nothing red drawn at x " << at.x << " y " << at.y;
+  for (const Vec3 at : {Vec3(-3, -1, 0), Vec3(-3, -2.5f, 0)})
+    EXPECT_LT(glm::length(f.At(screen(at))), 0.1f) << "red left behind at y " << at.y;
+  EXPECT_TRUE(Dominant(f.At(screen({-3, 1.5f, 0})), 2)) << "the rider's own correction lost";
+  EXPECT_LT(glm::length(f.At(screen({3, 1.5f, 0}))), 0.1f);
+  EXPECT_FLOAT_EQ(hull.transform().position().x, -3.0f);
+
+  renderer->SetDrawCorrections({});
+  const Frame plain = Draw();
+  EXPECT_TRUE(Dominant(plain.At(screen({-3, -1, 0})), 0));
+  EXPECT_LT(glm::length(plain.At(screen({3, -1, 0}))), 0.1f);
+}
+
 TEST_F(RendererTest, AScaledViewFillsTheWindowAndTheOverlaysStaySharp) {
   Camera& camera = SolidCamera("Camera", {0, 0, 0, 1});
   auto& box = AddPrimitive("Box", PrimitiveType::Box, {-3, 0, 0}, red);
