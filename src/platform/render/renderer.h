@@ -16,9 +16,11 @@
 //   Screenshot(path, error)           the same as a PNG file
 //   stats()                           counts of the last frame
 //   SetResolutionScale(s)             the 3D view drawn at s (0.1..1) of the size in each
-//                                     direction into an off-screen target and scaled up;
-//                                     the interface stays at full size. Full size while any
-//                                     canvas draws inside a camera's view.
+//                                     direction and scaled up; the interface stays at full
+//                                     size. Full size while any canvas draws inside a
+//                                     camera's view. The cameras always draw into an
+//                                     off-screen target with its own depth buffer, which then
+//                                     fills the window (the window has none).
 
 #include <cstdint>
 #include <filesystem>
