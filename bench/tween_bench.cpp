@@ -10,6 +10,10 @@
 //                                the same way, each written an eased float from a plain array of
 //                                records (no liveness check, no ease choice, no clocks). What no
 //                                tween engine on these targets gets under.
+//   BM_FloatTweenUpdateInARow    the same tweens on targets laid out as tween.js's are: small
+//   BM_BareLoopFloorInARow       objects of their own made in a row, kPeerStride bytes apart
+//                                (bench/tweenjs/stride.mjs measures it), and the floor on them.
+//                                Counter target_stride: median bytes between consecutive targets.
 //   BM_FloatTweenUpdateShared    the same with 100 tweens per target (1000 components of 100
 //                                floats): targets stay in cache, so it costs less
 //   BM_FloatTweenFrame/100000    the same through the whole frame loop (Engine::Step)
@@ -22,7 +26,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,6 +45,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kDuration = 10.0f;
 constexpr int kFrames = 300;
 constexpr int kRepetitions = 7;
+// Bytes between consecutive tween.js targets in its benchmark (bench/tweenjs/stride.mjs: 200
+// to 232 under node 20), each target an object of its own.
+constexpr std::size_t kPeerStride = 232;
 
 class FloatBank : public ComponentOf<FloatBank> {
  public:
@@ -49,6 +58,16 @@ class FloatHolder : public ComponentOf<FloatHolder> {
  public:
   float value = 0.0f;
 };
+
+// A target of its own per tween, made in a row with the others at tween.js's stride.
+class RowTarget : public Object {
+ public:
+  float value = 0.0f;
+
+ private:
+  std::array<unsigned char, kPeerStride - sizeof(Object) - sizeof(float)> padding_{};
+};
+static_assert(sizeof(RowTarget) == kPeerStride);
 
 struct Fixture {
   Fixture() : tweens(engine.AddSystem<TweenEngine>()) { Log::SetConsoleEnabled(false); }
@@ -72,6 +91,12 @@ struct Fixture {
         *holders[static_cast<std::size_t>(i)], [](FloatHolder& h) { return h.value; },
         [](FloatHolder& h, float v) { h.value = v; }, 1.0f, duration);
   }
+  void MakeRow(int count) { row = std::make_unique<RowTarget[]>(static_cast<std::size_t>(count)); }
+  Tween RowTween(int i, float duration) {
+    return tween::To(
+        row[static_cast<std::size_t>(i)], [](RowTarget& r) { return r.value; },
+        [](RowTarget& r, float v) { r.value = v; }, 1.0f, duration);
+  }
   Tween FloatTween(int i, float duration) {
     const int k = i % 100;
     return tween::To(
@@ -83,7 +108,50 @@ struct Fixture {
   TweenEngine& tweens;
   std::vector<FloatBank*> banks;
   std::vector<FloatHolder*> holders;
+  std::unique_ptr<RowTarget[]> row;
 };
+
+// The median distance in bytes between consecutive targets.
+template <class T>
+void TargetStride(benchmark::State& state, const std::vector<T*>& targets) {
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    const auto a = reinterpret_cast<std::uintptr_t>(targets[i - 1]);
+    const auto b = reinterpret_cast<std::uintptr_t>(targets[i]);
+    gaps.push_back(static_cast<double>(a > b ? a - b : b - a));
+  }
+  if (gaps.empty()) return;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                   gaps.end());
+  state.counters["target_stride"] = gaps[gaps.size() / 2];
+}
+
+std::vector<RowTarget*> RowOf(const Fixture& f, int count) {
+  std::vector<RowTarget*> targets;
+  for (int i = 0; i < count; ++i) targets.push_back(&f.row[static_cast<std::size_t>(i)]);
+  return targets;
+}
+
+// The floor: each target written an eased float from a plain array of records.
+template <class T>
+void BareLoop(benchmark::State& state, const std::vector<T*>& targets) {
+  struct Record {
+    T* target;
+    double position;
+    float invDuration, start, change;
+  };
+  std::vector<Record> records;
+  for (T* t : targets) records.push_back({t, 0.0, 1.0f / kDuration, 0.0f, 1.0f});
+  for (auto _ : state) {
+    for (Record& r : records) {
+      r.position += kFrame;
+      const float t = static_cast<float>(r.position) * r.invDuration;
+      r.target->value = r.start + r.change * (t * (2.0f - t));  // OutQuad
+    }
+    benchmark::ClobberMemory();
+  }
+  TargetStride(state, targets);
+}
 
 void PerTween(benchmark::State& state, int64_t count) {
   state.counters["per_tween"] =
@@ -103,6 +171,7 @@ void BM_FloatTweenUpdate(benchmark::State& state) {
   }
   if (f.tweens.LiveCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended");
   PerTween(state, count);
+  TargetStride(state, f.holders);
 }
 BENCHMARK(BM_FloatTweenUpdate)
     ->Arg(100000)
@@ -117,24 +186,44 @@ void BM_BareLoopFloor(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   Fixture f;
   f.MakeHolders(count);
-  struct Record {
-    FloatHolder* target;
-    double position;
-    float invDuration, start, change;
-  };
-  std::vector<Record> records;
-  for (FloatHolder* h : f.holders) records.push_back({h, 0.0, 1.0f / kDuration, 0.0f, 1.0f});
-  for (auto _ : state) {
-    for (Record& r : records) {
-      r.position += kFrame;
-      const float t = static_cast<float>(r.position) * r.invDuration;
-      r.target->value = r.start + r.change * (t * (2.0f - t));  // OutQuad
-    }
-    benchmark::ClobberMemory();
-  }
+  BareLoop(state, f.holders);
   PerTween(state, count);
 }
 BENCHMARK(BM_BareLoopFloor)
+    ->Arg(100000)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_FloatTweenUpdateInARow(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  Fixture f;
+  f.MakeRow(count);
+  for (int i = 0; i < count; ++i) f.RowTween(i, kDuration);
+  for (auto _ : state) {
+    f.tweens.Advance(kFrame, kFrame);
+    benchmark::ClobberMemory();
+  }
+  if (f.tweens.LiveCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended");
+  PerTween(state, count);
+  TargetStride(state, RowOf(f, count));
+}
+BENCHMARK(BM_FloatTweenUpdateInARow)
+    ->Arg(100000)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BareLoopFloorInARow(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  Fixture f;
+  f.MakeRow(count);
+  BareLoop(state, RowOf(f, count));
+  PerTween(state, count);
+}
+BENCHMARK(BM_BareLoopFloorInARow)
     ->Arg(100000)
     ->Iterations(kFrames)
     ->Repetitions(kRepetitions)
