@@ -13,8 +13,10 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/patrol.h"
@@ -250,7 +252,9 @@ BENCHMARK(BM_AutoplayLevel)
 // Every transport route, as a session plays them: from a fresh install the bot plays the first
 // route, and each end window's Next leads on to the following one, until the bot's cycle of
 // transport runs is over (the routes come round again once the scene's last is done). The
-// whole of it, menus and loads too, against the runs' real clock; 5 times.
+// whole of it, menus and loads too, against the runs' real clock; 5 times. Counters route_N_x:
+// each route's plays, from its level's start to the next one's (Next's scene load included),
+// against their real clock: the routes differ in what moves on them.
 void BM_AutoplayTransportRoutes(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kFirstTransportPlan = 11;
@@ -263,25 +267,37 @@ void BM_AutoplayTransportRoutes(benchmark::State& state) {
     def.seed = 1;
     def.firstRun = kFirstTransportPlan;
     def.runs = kRoutes;
+    std::vector<Clock::time_point> levelStarts;
+    def.onLevelStart = [&] { levelStarts.push_back(Clock::now()); };
     Autoplay bot(run.engine(), input, run.app->output(), def);
     state.ResumeTiming();
     const auto start = Clock::now();
     bot.Run();
     const auto end = Clock::now();
     state.PauseTiming();
+    levelStarts.push_back(end);
     double real = 0.0, game = 0.0;
-    std::set<int> routes;
-    for (const autoplay::RunSummary& s : bot.summaries()) {
+    std::map<int, std::pair<double, double>> byRoute;  // its levels' real time, and wall time
+    const std::vector<autoplay::RunSummary>& runs = bot.summaries();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const autoplay::RunSummary& s = runs[i];
       if (s.mode != autoplay::PlayMode::Transport) state.SkipWithError("the bot left transport");
       if (s.result != autoplay::RunResult::Complete) state.SkipWithError("a route not completed");
       real += s.real;
       game += s.game;
-      routes.insert(s.level);
+      if (i + 1 < levelStarts.size()) {
+        byRoute[s.level].first += s.levelReal;
+        byRoute[s.level].second +=
+            std::chrono::duration<double>(levelStarts[i + 1] - levelStarts[i]).count();
+      }
     }
     if (state.error_occurred()) break;
+    for (const auto& [route, times] : byRoute)
+      state.counters["route_" + std::to_string(route) + "_x"] =
+          times.second > 0.0 ? times.first / times.second : 0.0;
     const double wall = std::chrono::duration<double>(end - start).count();
     state.counters["runs"] = static_cast<double>(bot.summaries().size());
-    state.counters["routes"] = static_cast<double>(routes.size());
+    state.counters["routes"] = static_cast<double>(byRoute.size());
     state.counters["game_s"] = game;
     state.counters["run_wall_s"] = wall;
     state.counters["run_x_real"] = wall > 0.0 ? real / wall : 0.0;
