@@ -10,6 +10,9 @@
 #include "platform/data/field_codecs.h"
 #include "platform/data/registry.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/services/services.h"
+#include "platform/store/preference_store.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 
@@ -39,9 +42,16 @@ void RobotShowcase::Awake() {
   if (!shown.Get()) Build();
 }
 
+GameObject* RobotShowcase::Chosen() const {
+  if (robots.empty()) return robot.Get();
+  const int index = Services::prefs().GetInt(pref_keys::kPlayerId, 0);
+  const bool known = index >= 0 && index < static_cast<int>(robots.size());
+  return robots[known ? static_cast<std::size_t>(index) : 0].Get();
+}
+
 void RobotShowcase::Build() {
   const std::string where = gameObject().Path() + ": RobotShowcase: ";
-  GameObject* prefab = robot.Get();
+  GameObject* prefab = Chosen();
   if (!prefab) {
     Log::Warning(where + "no robot prefab to show");
     return;
@@ -70,6 +80,9 @@ void RobotShowcase::Build() {
 
 SB_REGISTER(RobotShowcase) {
   t.Field("robot", &RobotShowcase::robot, "the played robot's prefab, as {\"prefab\": NAME}")
+      .Field("robots", &RobotShowcase::robots,
+             "every robot's prefab in the shop's order; when set, the one in play shows (saved "
+             "\"PLAYER_ID\"; the first for an unknown index) and robot is not used")
       .Field("form", &RobotShowcase::form, "the form whose model shows, by its path in the prefab")
       .Field("model", &RobotShowcase::model, "the model to show, by its path inside the form");
 }

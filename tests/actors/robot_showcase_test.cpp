@@ -9,7 +9,10 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
+#include "platform/services/services.h"
+#include "platform/store/memory_preference_store.h"
 #include "testing/engine_fixture.h"
+#include "vocabulary/pref_keys.h"
 
 namespace sb {
 namespace {
@@ -125,6 +128,45 @@ TEST_F(RobotShowcaseTest, AStageThatCannotBeBuiltStaysEmptyAndSaysWhy) {
     EXPECT_EQ(Busy::enables, 0);
     form->SetActive(false);
   }
+}
+
+// The level's saved choice picks the robot: the second robot for "PLAYER_ID" 1, the first when
+// the index is missing or names no robot.
+TEST_F(RobotShowcaseTest, WithEveryRobotListedTheOneInPlayShows) {
+  MemoryPreferenceStore store;
+  PreferenceStore* previous = Services::Install(&store);
+  Scene& templates = engine.scenes().templates();
+  GameObject& second = templates.CreateObject("Robot2");
+  GameObject& secondForm = templates.CreateObject("Robot", &second);
+  secondForm.SetActive(false);
+  GameObject& secondBody = templates.CreateObject("Body", &secondForm);
+  templates.CreateObject("Antenna", &secondBody).AddComponent<MeshRenderer>();
+
+  struct Case {
+    const char* what;
+    int playerId;  // -2: not saved
+    bool second;
+  };
+  const Case cases[] = {
+      {"nothing saved", -2, false}, {"the first", 0, false}, {"the second", 1, true},
+      {"past the list", 5, false},  {"negative", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.playerId == -2)
+      store.DeleteKey(pref_keys::kPlayerId);
+    else
+      store.SetInt(pref_keys::kPlayerId, c.playerId);
+    RobotShowcase& showcase = Stage();
+    showcase.robot = Ref<GameObject>();
+    showcase.robots = {Ref<GameObject>(prefab), Ref<GameObject>(&second)};
+    showcase.gameObject().SetActive(true);
+    Frames(1);
+    const Transform& stage = showcase.gameObject().transform();
+    EXPECT_EQ(stage.Find("Body/Antenna") != nullptr, c.second);
+    EXPECT_EQ(stage.Find("Body/ChestPlate") != nullptr, !c.second);
+  }
+  Services::Install(previous);
 }
 
 }  // namespace
