@@ -279,22 +279,48 @@ std::unique_ptr<FontFace> Font::Bake(int pixelSize) {
     ranges.push_back(pr);
     at += r.count;
   }
-  // Square-ish atlas, grown until everything fits; below the packed area, a solid block.
+  // The glyphs' boxes are measured first, then packed into a near-square atlas only as tall as
+  // they need, so no texel is held for a glyph box that was never there; below the packed area,
+  // a solid block.
   constexpr int kWhiteRows = 4;
-  int width = 64;
-  while (width * width < total * (pixelSize + 2) * (pixelSize + 2) / 2) width *= 2;
-  int height = width / 2;
-  std::vector<unsigned char> coverage;
-  for (;;) {
-    coverage.assign(static_cast<std::size_t>(width) * (height + kWhiteRows), 0);
-    stbtt_pack_context pc;
-    stbtt_PackBegin(&pc, coverage.data(), width, height, width, 1, nullptr);
-    const int ok =
-        stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
-    stbtt_PackEnd(&pc);
-    if (ok || height >= 4096) break;
-    height *= 2;
+  constexpr int kPadding = 1;
+  constexpr int kMaxAtlasSide = 4096;
+  std::vector<stbrp_rect> rects(static_cast<std::size_t>(total));
+  stbtt_pack_context pc;
+  stbtt_PackBegin(&pc, nullptr, kMaxAtlasSide, kMaxAtlasSide, 0, kPadding, nullptr);
+  const int count = stbtt_PackFontRangesGatherRects(&pc, &info_->font, ranges.data(),
+                                                    static_cast<int>(ranges.size()), rects.data());
+  stbtt_PackEnd(&pc);
+  double area = 0.0;
+  int widest = 1;
+  for (int i = 0; i < count; ++i) {
+    area += static_cast<double>(rects[i].w) * rects[i].h;
+    widest = std::max(widest, rects[i].w);
   }
+  // A little room over the boxes' area for what the packer can't fill; rows of whole words.
+  int width = static_cast<int>(std::ceil(std::sqrt(area * 1.15)));
+  width = std::clamp((std::max(width, widest + kPadding) + 3) / 4 * 4, 16, kMaxAtlasSide);
+  int height = 0;
+  for (;;) {
+    stbtt_PackBegin(&pc, nullptr, width, kMaxAtlasSide, 0, kPadding, nullptr);
+    stbtt_PackFontRangesPackRects(&pc, rects.data(), count);
+    bool packed = true;
+    height = 1;
+    for (int i = 0; i < count; ++i) {
+      packed &= rects[i].was_packed != 0;
+      height = std::max(height, rects[i].y + rects[i].h);
+    }
+    if (packed || width >= kMaxAtlasSide) break;
+    stbtt_PackEnd(&pc);
+    width = std::min(width * 2, kMaxAtlasSide);
+  }
+  height = (height + 3) / 4 * 4;
+  std::vector<unsigned char> coverage(static_cast<std::size_t>(width) * (height + kWhiteRows), 0);
+  pc.pixels = coverage.data();
+  pc.height = height;
+  stbtt_PackFontRangesRenderIntoRects(&pc, &info_->font, ranges.data(),
+                                      static_cast<int>(ranges.size()), rects.data());
+  stbtt_PackEnd(&pc);
   std::fill(coverage.begin() + static_cast<std::ptrdiff_t>(width) * height, coverage.end(), 255);
   const int fullHeight = height + kWhiteRows;
 
