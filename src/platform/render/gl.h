@@ -29,6 +29,7 @@
   X(PFNGLREADBUFFERPROC, ReadBuffer)                                           \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                           \
   X(PFNGLFINISHPROC, Finish)                                                   \
+  X(PFNGLFLUSHPROC, Flush)                                                     \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                 \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                 \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                           \

@@ -39,6 +39,10 @@ constexpr float kMediumDetailPixels = 96.0f;
 constexpr float kLowDetailPixels = 24.0f;
 // Smaller than a pixel across: left out, as the rasteriser would miss it or nearly.
 constexpr float kCulledPixels = 0.5f;
+// The software driver shades nothing until it is handed the frame's work, and its threads then
+// wait while this one sets up the next draws: handed over in parts of about this many
+// triangles, the shading of one part overlaps the setting up of the next.
+constexpr int kFlushTriangles = 4000;
 
 // Lit program variants: which parts of the shader a draw needs. No fog and linear fog share
 // one (no fog is linear fog that never thickens), so that menus and levels use the same
@@ -166,6 +170,7 @@ struct Renderer::Impl {
   std::vector<InstanceData> instances;
   std::size_t instanceCapacity = 0;
   int pass = 0;
+  int flushedTriangles = 0;  // this frame's, when the driver was last handed its work
 
   // This frame's lighting, from the scenes' Light and RenderSettings.
   Vec3 lightDir{0.0f, 1.0f, 0.0f};
@@ -534,6 +539,7 @@ void Renderer::Draw(const glm::ivec2& size) {
   SetScreenSize(Vec2(size_));
   stats_ = {};
   Impl& m = *impl_;
+  m.flushedTriangles = 0;
 
   m.lightColor = Vec3(0.0f);
   if (Light* light = Light::current()) {
@@ -778,6 +784,10 @@ void Renderer::DrawOpaque() {
     while (j < m.opaque.size() && m.Kind(m.opaque[j]) == m.Kind(m.opaque[i])) ++j;
     DrawRun(i, j - i, m.opaque[i].material, m.opaque[i].object, m.opaque[i].detail);
     i = j;
+    if (stats_.triangles - m.flushedTriangles >= kFlushTriangles) {
+      gl::Flush();
+      m.flushedTriangles = stats_.triangles;
+    }
   }
 }
 
