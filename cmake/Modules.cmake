@@ -64,6 +64,11 @@ function(sb_module name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# ctest runs each test case of a program as a process of its own, or (SB_TESTS_BY_PROGRAM) each
+# program whole, split into SB_TEST_SHARDS parts by GoogleTest's sharding.
+option(SB_TESTS_BY_PROGRAM "Run each test program whole (in shards) rather than case by case" OFF)
+set(SB_TEST_SHARDS 3 CACHE STRING "Parts each test program runs in with SB_TESTS_BY_PROGRAM")
+
 # One test program per folder under tests/ that holds *_test.cpp files.
 function(sb_test_folder dir)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
@@ -86,8 +91,19 @@ function(sb_test_folder dir)
   if(ARG_LABEL STREQUAL "unit")
     set_property(GLOBAL APPEND PROPERTY SB_UNIT_TEST_PROGRAMS ${name})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES LABELS ${ARG_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  if(SB_TESTS_BY_PROGRAM)
+    # Under the sanitizers a test program takes about 0.2 s to start, longer than most of its
+    # cases run: each program runs whole, in a few shards so that ctest -j still spreads them.
+    foreach(shard RANGE 1 ${SB_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+      set_tests_properties(${name}.${shard} PROPERTIES LABELS ${ARG_LABEL}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${SB_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+      PROPERTIES LABELS ${ARG_LABEL}
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
