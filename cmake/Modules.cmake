@@ -1,12 +1,14 @@
-# Build cost. Unity builds compile a target's sources a few at a time in one unit, so the headers
-# they share are parsed once per batch (SB_UNITY; batch sizes below, chosen by measurement).
+# Build cost. Unity builds compile a target's sources many at a time in one unit, so the headers
+# they share are parsed, and the inline and template functions they share are optimised, once per
+# batch rather than once per file (SB_UNITY; at 32 a unit needs about 1.3 GB, and the whole build
+# costs a sixth less CPU time than at 8).
 # Precompiled headers hold the heavy third-party and standard headers nearly every unit includes;
 # they are built once for the libraries and once for the test programs (which compile as -fPIE
 # and with GoogleTest, so cannot share the libraries' copy), and every other target of the kind
-# reuses them (SB_PCH). A one-file program (main, a benchmark) gains nothing from either.
+# reuses them (SB_PCH); the benchmarks compile as the libraries do and reuse theirs.
 option(SB_UNITY "Compile each target's sources in batches (unity build)" ON)
 option(SB_PCH "Precompile the heavy headers every unit includes" ON)
-set(SB_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(SB_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
 if(SB_UNITY)
   # In a batch every source is an included file, and there GCC warns of a class (or a coroutine's
   # frame) holding a type from the anonymous namespace: a warning meant for headers.
