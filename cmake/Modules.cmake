@@ -9,7 +9,7 @@
 option(SB_UNITY "Compile each target's sources in batches (unity build)" ON)
 option(SB_PCH "Precompile the heavy headers every unit includes" ON)
 set(SB_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
-if(SB_UNITY)
+if(SB_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, and there GCC warns of a class (or a coroutine's
   # frame) holding a type from the anonymous namespace: a warning meant for headers.
   add_compile_options(-Wno-subobject-linkage)

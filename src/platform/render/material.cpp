@@ -150,7 +150,8 @@ std::unique_ptr<Material> LoadMaterial(const std::string& name, const std::strin
       "color",         "mainTexture", "mainTextureScale", "mainTextureOffset", "emissionMap",
       "emissionColor", "metallic",    "smoothness",       "mainTextureTile",   "mainTextureRows"};
   for (const auto& [key, value] : doc.items()) {
-    if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; })) {
+    if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                     [&field = key](const char* k) { return field == k; })) {
       error = "unknown field '" + key + "'";
       return nullptr;
     }

@@ -116,8 +116,8 @@ std::unique_ptr<Texture> LoadRecipe(const std::string& name, const std::string& 
   static const char* kKeys[] = {"procedural", "width",  "height", "cells",    "scale",
                                 "seed",       "colorA", "colorB", "wrapMode", "filterMode"};
   for (const auto& [key, value] : doc.items()) {
-    if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
-        std::end(kKeys)) {
+    if (std::find_if(std::begin(kKeys), std::end(kKeys),
+                     [&field = key](const char* k) { return field == k; }) == std::end(kKeys)) {
       error = "unknown field '" + key + "'";
       return nullptr;
     }

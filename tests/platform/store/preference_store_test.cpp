@@ -94,8 +94,9 @@ TYPED_TEST(PreferenceStoreContract, ValuesKeepTheirKindAndExactValue) {
   ASSERT_EQ(entries.size(), std::size(cases));
   for (const auto& [key, value] : cases) {
     SCOPED_TRACE(key);
-    const auto entry = std::find_if(entries.begin(), entries.end(),
-                                    [&](const PrefEntry& e) { return e.key == key; });
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(),
+                     [&wanted = key](const PrefEntry& e) { return e.key == wanted; });
     ASSERT_NE(entry, entries.end());
     EXPECT_EQ(entry->value, value);
     EXPECT_EQ(ReadAsKindOf(*this->store, key, value), value);
