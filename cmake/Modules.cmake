@@ -82,9 +82,10 @@ function(sb_test_folder dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sb_testing GTest::gtest GTest::gmock)
-  # The release tests run in seconds, but their units are the heaviest to compile: -O1 costs
-  # about a sixth less to build than -O2. The game's libraries they link keep -O2.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # The release tests run in seconds, but their units are the heaviest to compile: unoptimised,
+  # they cost about a seventh less to build than at -O1 and run as fast (the time is spent in the
+  # game's libraries they link, which keep -O2).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   sb_build_cost(${name} TEST)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
