@@ -14,6 +14,7 @@
 #include "app/asset_tree.h"
 #include "app/autoplay.h"
 #include "app/bake_navmesh.h"
+#include "app/heap_return.h"
 #include "app/scene_reporter.h"
 #include "app/script_feed.h"
 #include "app/script_runner.h"
@@ -197,6 +198,9 @@ void App::SeedRandom() {
 
 void App::AddSystems() {
   engine_->AddSystem<SceneReporter>(output_);
+  // The window's driver frees render targets and shader builds in the middle of the heap; a
+  // headless run frees little there and would only pay the page faults.
+  if (!options_.headless) engine_->AddSystem<HeapReturn>();
   // Before the input: it acts at the end of a frame, before the input clears that frame's keys.
   engine_->AddSystem<UiNavigator>(options_.platform != "android");
   engine_->AddSystem<InputSystem>();
