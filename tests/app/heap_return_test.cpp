@@ -12,6 +12,15 @@
 
 #include "testing/engine_fixture.h"
 
+// The sanitizer's allocator keeps pages of its own and never trims.
+#if defined(__SANITIZE_ADDRESS__)
+#define SB_TEST_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SB_TEST_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace sb::testing {
 namespace {
 
@@ -50,7 +59,7 @@ TEST_F(HeapReturnTest, WithoutASettledPassOnlyTheLoadsFramePasses) {
   EXPECT_EQ(heap.passes(), 1);
 }
 
-double ResidentMb() {
+[[maybe_unused]] double ResidentMb() {
   std::ifstream in("/proc/self/statm");
   long size = 0, resident = 0;
   in >> size >> resident;
@@ -58,7 +67,7 @@ double ResidentMb() {
 }
 
 TEST(ReturnFreeHeapPages, GivesBackFreedBlocksInTheMiddleOfTheHeap) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef SB_TEST_OWN_ALLOCATOR
   GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
 #else
   // Blocks under the allocator's own mapping size, every other one freed: holes it keeps.
