@@ -1,7 +1,7 @@
 #include "platform/tween/tween.h"
 
+#include <fmt/format.h>
 #include <algorithm>
-#include <string>
 
 #include "platform/core/log.h"
 #include "platform/tween/tween_pool.h"
@@ -16,11 +16,11 @@ namespace {
 // Settings that shape a tween's span are fixed once a sequence holds it or it has started.
 bool Frozen(const Cold& c, const char* what) {
   if (c.parent != 0) {
-    Log::Warning(std::string("tween: ") + what + " ignored: the tween is in a sequence");
+    Log::Warning(fmt::format("tween: {} ignored: the tween is in a sequence", what));
     return true;
   }
   if (c.started) {
-    Log::Warning(std::string("tween: ") + what + " ignored: the tween has started");
+    Log::Warning(fmt::format("tween: {} ignored: the tween has started", what));
     return true;
   }
   return false;
