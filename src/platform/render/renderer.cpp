@@ -150,9 +150,14 @@ struct Renderer::Impl {
   bool skyFailed = false;
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
   GLuint skyVao = 0, skyBuffer = 0, skyIndices = 0;
-  // The off-screen target of a scaled 3D view; made on first use, resized as the scale moves.
-  GLuint target = 0, targetColor = 0, targetDepth = 0;  // the colour is a texture
-  glm::ivec2 targetSize{0, 0};
+  // The off-screen target of the 3D view. Its colour texture is made at the window's size and
+  // remade only when that changes: a scaled view draws into its lower-left part, so the steps
+  // of the scale leave no freed textures behind in the driver's heap. The depth buffer has the
+  // view's size, which makes the target that size: the driver then clears and bins only the
+  // view. edges is the whole texture, for the strips just past the view.
+  GLuint target = 0, edges = 0, targetColor = 0, targetDepth = 0;  // the colour is a texture
+  glm::ivec2 targetSize{0, 0}, depthSize{0, 0};
+  int targetsMade = 0;
   bool targetFailed = false;
   // What stretches that target over the window.
   std::unique_ptr<ShaderProgram> upscale;
@@ -187,7 +192,8 @@ struct Renderer::Impl {
   float pixelScale = 1.0f;  // pixels per world unit at unit distance
 
   bool Build(std::string& error);
-  bool BindTarget(const glm::ivec2& size);
+  bool BindTarget(const glm::ivec2& size, const glm::ivec2& view);
+  void RepeatViewEdges(const glm::ivec2& view);
   void Upscale(const glm::ivec2& from, const glm::ivec2& to);
   void UploadMeshes();
   void UploadSkyDome();
@@ -268,33 +274,41 @@ ShaderProgram& Renderer::Impl::UseLit(const Material& material) {
 
 // Binds an off-screen colour and depth target of this size; false (and never again) if the
 // driver can't make one, and the view then draws into the window.
-bool Renderer::Impl::BindTarget(const glm::ivec2& size) {
+bool Renderer::Impl::BindTarget(const glm::ivec2& size, const glm::ivec2& view) {
   if (targetFailed) return false;
   if (!target) {
     gl::GenFramebuffers(1, &target);
+    gl::GenFramebuffers(1, &edges);
     gl::GenTextures(1, &targetColor);
     gl::GenRenderbuffers(1, &targetDepth);
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, target);
-  if (size != targetSize) {
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, targetColor);
-    // Unsized, with BGRA pixels, so that the driver stores it in the window's own byte order:
-    // only then does it stretch it on its fast path.
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                   nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl::BindTexture(GL_TEXTURE_2D, 0);
+  if (size != targetSize || view != depthSize) {
+    if (size != targetSize) {
+      gl::ActiveTexture(GL_TEXTURE0);
+      gl::BindTexture(GL_TEXTURE_2D, targetColor);
+      // Unsized, with BGRA pixels, so that the driver stores it in the window's own byte order:
+      // only then does it stretch it on its fast path.
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      gl::BindTexture(GL_TEXTURE_2D, 0);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, edges);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+      targetSize = size;
+      ++targetsMade;
+    }
     gl::BindRenderbuffer(GL_RENDERBUFFER, targetDepth);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, view.x, view.y);
     gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor, 0);
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
-    targetSize = size;
+    depthSize = view;
     if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::Warning("The 3D view can't draw off screen; it draws into the window, without depth");
       gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -305,8 +319,28 @@ bool Renderer::Impl::BindTarget(const glm::ivec2& size) {
   return true;
 }
 
-// The target, drawn over the whole window as one rectangle; a blit where the program is
-// missing.
+// Copies the view's last column and row of the target just past it, so that the upscale's
+// filtering at the right and top edges reads the view's own pixels, as it would at the edge
+// of a target of exactly the view's size. Each strip is one pixel thick and copied mirrored:
+// the same pixels, but the driver then draws the copy instead of waiting for the frame to be
+// rasterised and copying it by hand.
+void Renderer::Impl::RepeatViewEdges(const glm::ivec2& view) {
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, edges);
+  if (view.x < targetSize.x)
+    gl::BlitFramebuffer(view.x - 1, 0, view.x, view.y, view.x + 1, 0, view.x, view.y,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (view.y < targetSize.y) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, edges);  // with the column just copied
+    const GLint w = std::min(view.x + 1, targetSize.x);
+    gl::BlitFramebuffer(0, view.y - 1, w, view.y, 0, view.y + 1, w, view.y, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+// The view's part of the target, drawn over the whole window as one rectangle; a blit where
+// the program is missing.
 void Renderer::Impl::Upscale(const glm::ivec2& from, const glm::ivec2& to) {
   if (!upscale && !upscaleFailed) {
     std::string error;
@@ -344,6 +378,7 @@ void Renderer::Impl::Upscale(const glm::ivec2& from, const glm::ivec2& to) {
   gl::Disable(GL_CULL_FACE);
   gl::DepthMask(GL_FALSE);
   upscale->Use();
+  upscale->Set("uPart", Vec2(from) / Vec2(targetSize));
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindSampler(0, 0);
   gl::BindTexture(GL_TEXTURE_2D, targetColor);
@@ -500,6 +535,7 @@ Renderer::~Renderer() {
   gl::DeleteVertexArrays(2, arrays);
   if (impl_->target) {
     gl::DeleteFramebuffers(1, &impl_->target);
+    gl::DeleteFramebuffers(1, &impl_->edges);
     gl::DeleteTextures(1, &impl_->targetColor);
     gl::DeleteRenderbuffers(1, &impl_->targetDepth);
   }
@@ -561,7 +597,7 @@ void Renderer::Draw(const glm::ivec2& size) {
   const glm::ivec2 view =
       ui_->OnlyOverlays() ? glm::max(glm::ivec2(glm::round(Vec2(size_) * scale_)), glm::ivec2(1))
                           : size_;
-  const bool offScreen = !Camera::allCameras().empty() && m.BindTarget(view);
+  const bool offScreen = !Camera::allCameras().empty() && m.BindTarget(size_, view);
   drewScaled_ = offScreen && view != size_;
   viewScale_ = drewScaled_ ? static_cast<float>(view.y) / static_cast<float>(size_.y) : 1.0f;
   const glm::ivec2 drawn = offScreen ? view : size_;
@@ -578,7 +614,10 @@ void Renderer::Draw(const glm::ivec2& size) {
     ++stats_.cameras;
   }
   gl::Disable(GL_SCISSOR_TEST);
-  if (offScreen) m.Upscale(view, size_);
+  if (offScreen) {
+    if (drewScaled_) m.RepeatViewEdges(view);
+    m.Upscale(view, size_);
+  }
   gl::Viewport(0, 0, size_.x, size_.y);
   ui_->DrawOverlays(stats_);
 
@@ -898,6 +937,10 @@ const Mat4* Renderer::CorrectionFor(const GameObject& object) const {
     for (const auto& [t, c] : corrections_)
       if (t == &o->transform()) return &c;
   return nullptr;
+}
+
+int Renderer::offScreenTargetsMade() const {
+  return impl_->targetsMade;
 }
 
 void Renderer::SetResolutionScale(float scale) {

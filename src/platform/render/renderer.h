@@ -71,6 +71,8 @@ class Renderer {
   void SetDrawCorrections(std::vector<std::pair<const Transform*, Mat4>> corrections);
   float resolutionScale() const { return scale_; }
   bool drewScaled() const { return drewScaled_; }  // the last frame's 3D was scaled up
+  // How many times the 3D view's off-screen target has been made (at the window's size).
+  int offScreenTargetsMade() const;
   TextureCache& textures() { return *textures_; }
   // Some renderer exists: frames are drawn (a headless run has none), so what only shows on
   // screen is worth working out.

@@ -239,9 +239,10 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
 // software driver draws on its fast path for window-aligned textured rectangles.
 inline constexpr const char* kUpscaleVertex = R"(#version 330 core
 in vec2 aCorner;
+uniform vec2 uPart;  // the part of the target the view fills
 out vec2 vUv;
 void main() {
-  vUv = aCorner;
+  vUv = aCorner * uPart;
   gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";

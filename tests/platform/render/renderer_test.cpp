@@ -338,6 +338,17 @@ TEST_F(RendererTest, AScaledViewFillsTheWindowAndTheOverlaysStaySharp) {
   EXPECT_EQ(half.CountBright(901, 150, 902, 450), 300);
   EXPECT_EQ(half.CountBright(899, 150, 901, 450) + half.CountBright(902, 150, 904, 450), 0);
 
+  // Other scales draw into the same target, made once at the window's size, and the upscale
+  // reads only the part drawn: the box stays where it is at every step.
+  const int made = renderer->offScreenTargetsMade();
+  EXPECT_EQ(made, 1);
+  for (const float scale : {0.55f, 0.8f, 0.37f, 1.0f}) {
+    renderer->SetResolutionScale(scale);
+    const Frame f = Draw();
+    EXPECT_TRUE(Near(f.At(boxAt), full.At(boxAt), 0.1f)) << "scale " << scale;
+  }
+  EXPECT_EQ(renderer->offScreenTargetsMade(), made);
+
   // A canvas inside the camera's view would be scaled with it: the view stays at full size.
   overlay.renderMode = RenderMode::WorldSpace;
   Draw();
