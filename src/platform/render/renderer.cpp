@@ -169,6 +169,7 @@ struct Renderer::Impl {
   // This frame's renderers that draw moved, with their correction: found from the corrected
   // transforms down, as walking up from every renderer costs a frame's main thread dearly.
   std::unordered_map<const MeshRenderer*, const Mat4*> corrected;
+  std::unordered_map<const Transform*, const Mat4*> correctionOf;  // kept, so no frame allocates it
   std::vector<const GameObject*> walk;
   std::vector<DrawItem> opaque, blended, ordered;
   std::vector<Run> runs;
@@ -472,17 +473,17 @@ void Renderer::Impl::FindCorrected() {
   corrected.clear();
   const auto& corrections = owner->corrections_;
   if (corrections.empty()) return;
-  std::unordered_map<const Transform*, const Mat4*> byTransform;
-  for (const auto& [t, c] : corrections) byTransform.emplace(t, &c);
+  correctionOf.clear();
+  for (const auto& [t, c] : corrections) correctionOf.emplace(t, &c);
   for (const auto& [t, c] : corrections) {
-    if (byTransform[t] != &c) continue;  // given twice: the first counts
+    if (correctionOf[t] != &c) continue;  // given twice: the first counts
     walk.assign(1, &t->gameObject());
     while (!walk.empty()) {
       const GameObject* o = walk.back();
       walk.pop_back();
       for (const MeshRenderer* r : o->GetComponents<MeshRenderer>()) corrected[r] = &c;
       for (const auto& child : o->children())
-        if (!byTransform.count(&child->transform())) walk.push_back(child.get());
+        if (!correctionOf.count(&child->transform())) walk.push_back(child.get());
     }
   }
 }
